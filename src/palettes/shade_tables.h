@@ -1,0 +1,15 @@
+#pragma once
+// The seven shade families, 20 shades each from light (entry 1) to dark (20).
+
+#include "platform/colour.h"
+
+namespace plorvane {
+
+constexpr int kShadeEntries = 20;
+
+// The packed colour of `entry` (1 to 20) of the family with the shade family
+// code `code` (-1 blue, -2 red, -3 green, -4 purple, -5 yellow, -6 brown,
+// -7 grey). Nothing valid outside those ranges: returns kOffSurface.
+Colour shadeColour(int code, int entry);
+
+}  // namespace plorvane
