@@ -1,0 +1,298 @@
+#include "display/main_form.h"
+
+#include <algorithm>
+#include <ostream>
+#include <system_error>
+
+namespace plorvane {
+
+MainForm4::MainForm4(DisplayPlatform& platform, RandomSource& random, MainFormSetup setup)
+    : platform_(platform),
+      random_(random),
+      setup_(std::move(setup)),
+      Timer1(platform.scheduler(), [this] { onTimer1(); }),
+      Timer2(platform.scheduler(), [this] { onTimer2(); }),
+      Timer8(platform.scheduler(), [this] { onTimer8(); }),
+      frameTimer_(platform.scheduler(), [this] { runFastPasses(); }) {}
+
+MainForm4::~MainForm4() {
+    // Teardown of the form: the run-state marker says no display runs.
+    if (showMode() && setup_.writeMarkerIdle) setup_.writeMarkerIdle(nullptr);
+}
+
+// ---- Cursor ----
+
+void MainForm4::hideCursor() {
+    int count = 0;
+    do {
+        count = platform_.showCursor(false);
+    } while (count >= -5);
+}
+
+void MainForm4::raiseCursor() {
+    int count = 0;
+    do {
+        count = platform_.showCursor(true);
+    } while (count < 6);
+}
+
+// ---- Loading step ----
+
+bool MainForm4::load() {
+    // 1. The palette file list; Picture1 stays hidden until the loop shows it.
+    File1.setPattern("*.palette");
+
+    // 2. Starting values and the two timers.
+    settings_ = DisplaySettings{};
+    Timer1.setInterval(10000);
+    Timer1.setEnabled(true);
+    Timer2.setInterval(10000);
+    Timer2.setEnabled(true);
+
+    // 4. The settings file.
+    if (setup_.readSettings) settings_ = setup_.readSettings();
+    const SettingsFields& f = settings_.fields;
+    mpattern_ = f.mpattern;
+    smode2_ = f.smode2;
+    nwait4_ = f.nwait4;
+    timebl_ = std::clamp<std::int32_t>(f.timebl, 1, 50);
+    swidth_ = f.swidth;
+    if (static_cast<std::int16_t>(f.upalette) == 1 && !setup_.paletteFolder.empty()) {
+        if (!File1.setPath(setup_.paletteFolder)) {
+            std::error_code ec;
+            std::filesystem::create_directories(setup_.paletteFolder, ec);
+            File1.setPath(setup_.paletteFolder);
+        }
+    }
+
+    // The form and its picture box.
+    window_ = showMode() ? platform_.createFullScreenForm() : platform_.createFormInside(setup_.host);
+    if (!window_) return false;
+    formSurface_.resize(window_->width(), window_->height());
+    window_->setSurface(&formSurface_);
+    Picture1 = window_->createPictureWindow();
+    Picture1->setVisible(false);
+    if (showMode()) {
+        window_->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Form, e); });
+        Picture1->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Picture1, e); });
+        lastPointer_ = platform_.pointerPosition();
+    } else {
+        window_->setHostGoneHandler([this] { platform_.quit(0); });
+    }
+    if (setup_.makeGenerator)
+        generator_ = setup_.makeGenerator(PictureMakerContext{settings_, formSurface_, random_, File1});
+
+    // 5, 6. Hide the cursor; no moves counted yet.
+    if (showMode()) hideCursor();
+    mouseMoves_.clearCount();
+
+    // 7. The first picture.
+    if (makePicture() == PictureMaker::Outcome::CaptureFailed) {
+        endAfterFailedCapture();
+        return true;
+    }
+    window_->show();
+
+    // 8. Restart the picture timer with the user's interval.
+    Timer2.setEnabled(false);
+    Timer2.setInterval(static_cast<std::int64_t>(timebl_) * 1000);
+    Timer2.setEnabled(true);
+
+    // 9, 10, 11.
+    mouseMoves_.clearCount();
+    sprite_.start(window_->width(), window_->height(), swidth_, random_);
+    startRunLoop();
+    return true;
+}
+
+// ---- Pictures ----
+
+const Surface& MainForm4::picture1Surface() const {
+    static const Surface empty;
+    return generator_ ? generator_->picture1() : empty;
+}
+
+PictureMaker::Outcome MainForm4::makePicture() {
+    if (!generator_) return PictureMaker::Outcome::NoPicture;
+    const PictureMaker::Outcome outcome = generator_->makePicture();
+    if (outcome != PictureMaker::Outcome::Drawn) return outcome;
+    // The generator runs to its end without yielding, so its timer changes
+    // come down to these: a single shape stops the picture timer while it
+    // draws and starts it again at the end (a new period); a pattern stops
+    // the cursor timer for good.
+    if (mpattern_ == 0) Timer2.setEnabled(false);
+    if (mpattern_ == 1) Timer1.setEnabled(false);
+    Timer2.setEnabled(true);
+    swidth_ = generator_->swidth();
+    ++picturesMade_;
+    showNewPicture();
+    return outcome;
+}
+
+void MainForm4::showNewPicture() {
+    window_->refresh();
+    Picture1->setSurface(&generator_->picture1());
+    Picture1->refresh();
+}
+
+void MainForm4::onTimer2() {
+    if (ended_) return;
+    mouseMoves_.clearCount();
+    if (makePicture() == PictureMaker::Outcome::CaptureFailed) {
+        endAfterFailedCapture();
+        return;
+    }
+    mouseMoves_.clearCount();
+}
+
+void MainForm4::endAfterFailedCapture() {
+    ended_ = true;
+    if (showMode() && setup_.writeMarkerIdle) setup_.writeMarkerIdle(nullptr);
+    if (setup_.errors) *setup_.errors << "plorvane: the picture could not be captured\n";
+    platform_.quit(1);
+}
+
+// ---- Run loop ----
+
+void MainForm4::startRunLoop() {
+    running_ = true;
+    // Only an animated single shape moves. In pattern mode the tiles stand;
+    // in stationary mode the sprite never shows, so its passes would change
+    // nothing on the screen and none are run.
+    if (mpattern_ != 0 || smode2_ != 0) return;
+    // The first pass runs at once (the sprite is hidden, so it moves by one
+    // small step with no wait) and shows the sprite.
+    passOrigin_ = platform_.scheduler().now();
+    passesDue_ = 1;
+    beginPass();
+    endPass();
+    placePicture1();
+    continueRunLoop();
+}
+
+void MainForm4::continueRunLoop() {
+    if (ended_) return;
+    if (nwait4_ == 1 && Picture1->visible()) {
+        // Slow speed: the next pass moves by one pixel and waits for Timer8.
+        if (beginPass()) return;
+        endPass();
+        placePicture1();
+        return;
+    }
+    frameTimer_.setIntervalMicros(kFrameInterval);
+    frameTimer_.setEnabled(true);
+}
+
+bool MainForm4::beginPass() {
+    ++passesRun_;
+    if (sprite_.move(nwait4_ == 1, Picture1->visible())) {
+        Timer8.setInterval(1);
+        Timer8.setEnabled(true);
+        waiting_ = true;
+        return true;
+    }
+    return false;
+}
+
+void MainForm4::endPass() {
+    Timer8.setEnabled(false);
+    sprite_.edgeTest(window_->width(), window_->height(), swidth_);
+    if (mpattern_ == 0 && smode2_ == 0) Picture1->setVisible(true);
+}
+
+void MainForm4::placePicture1() { Picture1->move(toPixel(sprite_.abb), toPixel(sprite_.dbb)); }
+
+void MainForm4::onTimer8() {
+    sprite_.hhmmf = 0;
+    if (!waiting_ || ended_) return;
+    waiting_ = false;
+    endPass();
+    placePicture1();
+    continueRunLoop();
+}
+
+void MainForm4::runFastPasses() {
+    if (ended_) return;
+    const Micros elapsed = platform_.scheduler().now() - passOrigin_;
+    const std::int64_t due = 1 + elapsed * kFastPassesPerSecond / kMicrosPerSecond;
+    // After a stall (a suspended machine) the sprite does not race to catch
+    // up: at most one second of passes per frame.
+    passesDue_ = std::max(passesDue_, due - kFastPassesPerSecond);
+    for (; passesDue_ < due; ++passesDue_) {
+        beginPass();
+        endPass();
+    }
+    placePicture1();
+}
+
+// ---- Cursor timer ----
+
+void MainForm4::onTimer1() {
+    if (ended_ || !showMode()) return;
+    if (setup_.platformCode != 2 && setup_.passwordProtected && setup_.screenSaverRunningOff)
+        setup_.screenSaverRunningOff();
+    raiseCursor();
+    // The loop pass that follows hides it again; a pass follows at once, so
+    // the pointer never shows on the screen.
+    hideCursor();
+}
+
+// ---- Input and exit ----
+
+void MainForm4::onInput(MoveTarget target, const InputEvent& event) {
+    if (ended_ || !running_) return;
+    switch (event.kind) {
+        case InputKind::KeyPressed:
+        case InputKind::ButtonPressed:
+            exitSequence();
+            return;
+        case InputKind::MouseMoved:
+            // A motion event with the pointer where it was (a window mapped
+            // or moved under a still pointer) is not a move.
+            if (lastPointer_ && *lastPointer_ == event.pointer) return;
+            lastPointer_ = event.pointer;
+            if (mouseMoves_.mouseMoved(target, platform_.timeOfDay().secondsSinceMidnight()))
+                exitSequence();
+            return;
+    }
+}
+
+void MainForm4::exitSequence() {
+    ended_ = true;
+    std::string error;
+    if (setup_.writeMarkerIdle && !setup_.writeMarkerIdle(&error)) {
+        if (setup_.errors) *setup_.errors << "plorvane: " << error << '\n';
+        platform_.quit(1);
+        return;
+    }
+    closeRequest();  // a cancelled close does not keep the run alive
+    unload();
+    platform_.quit(0);
+}
+
+bool MainForm4::closeRequest() {
+    if (setup_.platformCode == 2 || !setup_.passwordProtected) return true;
+    passwordCheckRan_ = true;
+    raiseCursor();
+    const bool right = setup_.verifyPassword ? setup_.verifyPassword() : true;
+    if (!right) {
+        hideCursor();
+        return false;
+    }
+    return true;
+}
+
+void MainForm4::unload() {
+    if (closed_) return;
+    closed_ = true;
+    if (showMode()) raiseCursor();
+    if (setup_.platformCode != 2 && setup_.passwordProtected && setup_.screenSaverRunningOff)
+        setup_.screenSaverRunningOff();
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer8.setEnabled(false);
+    frameTimer_.setEnabled(false);
+    if (window_) window_->close();
+}
+
+}  // namespace plorvane

@@ -1,0 +1,49 @@
+#pragma once
+// What the display forms need from the window system: the clock and its
+// tasks, the time of day, the cursor, forms, and the event loop. Backends:
+// platform/headless (a virtual clock and scripted input, no display) and
+// platform/qt (Qt 6 on X11).
+
+#include <memory>
+#include <optional>
+
+#include "platform/scheduler.h"
+#include "platform/window.h"
+
+namespace plorvane {
+
+class DisplayPlatform {
+public:
+    virtual ~DisplayPlatform() = default;
+
+    virtual Scheduler& scheduler() = 0;
+    virtual const TimeOfDaySource& timeOfDay() const = 0;
+
+    // The cursor's display count: each call adds 1 (show) or takes 1 away
+    // (hide) and returns the new count. The pointer shows over the program's
+    // windows while the count is 0 or more; the count starts at 0.
+    virtual int showCursor(bool show) = 0;
+    // Where the pointer is on the screen, when the backend can tell.
+    virtual std::optional<ScreenPoint> pointerPosition() const = 0;
+
+    // A frameless form covering the whole primary screen above every other
+    // window, panels included, also when no window manager runs. Input on it
+    // and on its picture windows is delivered to the handlers. Null when no
+    // window can be made.
+    virtual std::unique_ptr<FormWindow> createFullScreenForm() = 0;
+    // A form inside the window `host`, as its child, covering its client
+    // area (the root window: the whole screen, below every other window).
+    // Null when `host` is 0 or names no window.
+    virtual std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) = 0;
+    // The root window of the screen; 0 when there is none.
+    virtual NativeWindowId rootWindow() const = 0;
+
+    // Runs the event loop until quit() and returns its status.
+    virtual int run() = 0;
+    // Ends the event loop: no task, timer or input event is delivered after
+    // this call, and run() returns `status`.
+    virtual void quit(int status) = 0;
+    virtual bool quitting() const = 0;
+};
+
+}  // namespace plorvane

@@ -1,0 +1,218 @@
+#pragma once
+// A display platform with no display: a virtual clock that jumps from task to
+// task, windows that remember what they were asked to show, and input that
+// a test scripts as tasks at chosen times. Everything is exactly repeatable.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/display_platform.h"
+#include "platform/task_queue.h"
+
+namespace plorvane {
+
+class HeadlessPlatform;
+
+class VirtualScheduler final : public Scheduler {
+public:
+    Micros now() const override { return now_; }
+    TaskId callAt(Micros when, std::function<void()> task) override;
+    void cancel(TaskId id) override { queue_.cancel(id); }
+
+    // Runs, in order, every task due up to `until` (the clock stands at each
+    // task's due time while it runs), then sets the clock to `until`. Stops
+    // early when `stop` becomes true; returns false then.
+    bool runUntil(Micros until, const bool* stop = nullptr);
+    // Called after every task.
+    void setAfterTask(std::function<void()> hook) { afterTask_ = std::move(hook); }
+    std::optional<Micros> nextDue() const { return queue_.nextDue(); }
+    std::size_t pendingTasks() const { return queue_.size(); }
+    void clear() { queue_.clear(); }
+
+private:
+    TaskQueue queue_;
+    Micros now_ = 0;
+    std::function<void()> afterTask_;
+};
+
+// A picture window that records its places.
+class HeadlessPictureWindow : public PictureWindow {
+public:
+    struct Move {
+        Micros at;
+        int left;
+        int top;
+    };
+
+    explicit HeadlessPictureWindow(HeadlessPlatform& platform) : platform_(platform) {}
+
+    void setSurface(const Surface* surface) override { surface_ = surface; }
+    void refresh() override { ++refreshes_; }
+    void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
+    void move(int left, int top) override;
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    void setVisible(bool visible) override;
+    bool visible() const override { return visible_; }
+
+    // Delivers an input event as the window system would.
+    void deliver(const InputEvent& event) {
+        if (input_) input_(event);
+    }
+
+    const Surface* surface() const { return surface_; }
+    int refreshes() const { return refreshes_; }
+    // Every change of place, in order; and whether it ever was visible.
+    const std::vector<Move>& moves() const { return moves_; }
+    bool everVisible() const { return everVisible_; }
+
+private:
+    HeadlessPlatform& platform_;
+    const Surface* surface_ = nullptr;
+    InputHandler input_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+    bool everVisible_ = false;
+    int refreshes_ = 0;
+    std::vector<Move> moves_;
+};
+
+class HeadlessForm final : public FormWindow {
+public:
+    HeadlessForm(HeadlessPlatform& platform, int width, int height, NativeWindowId host);
+    ~HeadlessForm() override;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void setSurface(const Surface* surface) override { surface_ = surface; }
+    void refresh() override { ++refreshes_; }
+    void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
+    void show() override { shown_ = true; }
+    void close() override;
+    std::unique_ptr<PictureWindow> createPictureWindow() override;
+    void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+    void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
+
+    // Scripted events.
+    void deliver(const InputEvent& event) {
+        if (input_ && !closed_) input_(event);
+    }
+    void requestClose() {
+        if (closeRequest_ && !closed_) closeRequest_();
+    }
+    void hostGone() {
+        if (hostGone_) hostGone_();
+    }
+
+    NativeWindowId host() const { return host_; }
+    bool shown() const { return shown_; }
+    bool closed() const { return closed_; }
+    const Surface* surface() const { return surface_; }
+    int refreshes() const { return refreshes_; }
+    // The picture windows made on this form that still exist, oldest first.
+    const std::vector<HeadlessPictureWindow*>& pictureWindows() const { return boxes_; }
+
+private:
+    friend class HeadlessPlatform;
+    HeadlessPlatform& platform_;
+    int width_;
+    int height_;
+    NativeWindowId host_;
+    const Surface* surface_ = nullptr;
+    InputHandler input_;
+    std::function<void()> closeRequest_;
+    std::function<void()> hostGone_;
+    bool shown_ = false;
+    bool closed_ = false;
+    int refreshes_ = 0;
+    std::vector<HeadlessPictureWindow*> boxes_;
+};
+
+class HeadlessPlatform final : public DisplayPlatform, private TimeOfDaySource {
+public:
+    // What run() returns when the virtual run limit is reached before quit().
+    static constexpr int kRunLimitReached = 124;
+
+    HeadlessPlatform(int screenWidth = 800, int screenHeight = 600);
+    ~HeadlessPlatform() override;
+
+    // DisplayPlatform
+    Scheduler& scheduler() override { return scheduler_; }
+    const TimeOfDaySource& timeOfDay() const override { return *this; }
+    int showCursor(bool show) override;
+    std::optional<ScreenPoint> pointerPosition() const override { return pointer_; }
+    std::unique_ptr<FormWindow> createFullScreenForm() override;
+    std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
+    NativeWindowId rootWindow() const override { return kRootWindow; }
+    int run() override;
+    void quit(int status) override;
+    bool quitting() const override { return quitting_; }
+
+    // The virtual clock: run() stops at this time when nothing called quit().
+    void setRunLimit(Micros limit) { runLimit_ = limit; }
+    // Runs tasks up to `until`; false when quit() was called on the way.
+    bool runUntil(Micros until) { return scheduler_.runUntil(until, &quitting_) && !quitting_; }
+    Micros now() const { return scheduler_.now(); }
+    // Runs `task` at virtual time `when`.
+    void at(Micros when, std::function<void()> task) { scheduler_.callAt(when, std::move(task)); }
+
+    // The time of day at virtual time 0; it runs on with the clock and falls
+    // back to 0 at midnight.
+    void setTimeOfDayAtStart(double seconds) { todAtStart_ = seconds; }
+
+    // Input helpers: the pointer's position (moves change it).
+    void setPointer(ScreenPoint p) { pointer_ = p; }
+
+    // Windows of other programs, for forms inside a host.
+    static constexpr NativeWindowId kRootWindow = 1;
+    void addHostWindow(NativeWindowId id, int width, int height);
+    // Destroys a host window: the forms inside it hear of it as a task.
+    void destroyHostWindow(NativeWindowId id);
+
+    int cursorCount() const { return cursorCount_; }
+    // The pointer's visibility as the screen showed it: sampled after every
+    // task, so a count raised and lowered again inside one handler never
+    // shows. One entry per change, with its time; the first entry is the
+    // state at time 0 (visible).
+    struct CursorChange {
+        Micros at;
+        bool visible;
+    };
+    const std::vector<CursorChange>& cursorChanges() const { return cursorChanges_; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    // Forms that exist now, oldest first.
+    const std::vector<HeadlessForm*>& forms() const { return forms_; }
+    HeadlessForm* lastForm() const { return forms_.empty() ? nullptr : forms_.back(); }
+    int formsCreated() const { return formsCreated_; }
+    std::optional<int> exitStatus() const {
+        return quitting_ ? std::optional<int>(status_) : std::nullopt;
+    }
+
+private:
+    friend class HeadlessForm;
+    double secondsSinceMidnight() const override;
+    void forget(HeadlessForm* form);
+    void sampleCursor();
+
+    VirtualScheduler scheduler_;
+    int screenWidth_;
+    int screenHeight_;
+    Micros runLimit_ = 3600 * kMicrosPerSecond;
+    bool quitting_ = false;
+    int status_ = 0;
+    double todAtStart_ = 12 * 3600.0;
+    std::optional<ScreenPoint> pointer_ = ScreenPoint{0, 0};
+    int cursorCount_ = 0;
+    std::vector<CursorChange> cursorChanges_{{0, true}};
+    std::map<NativeWindowId, std::pair<int, int>> hosts_;
+    std::vector<HeadlessForm*> forms_;
+    int formsCreated_ = 0;
+};
+
+}  // namespace plorvane
