@@ -2,7 +2,9 @@
 // The mouse-move rule of a display run: the third counted move ends the run.
 // The count is shared by the form and the sprite; each keeps its own
 // 10-second window, opened by a move and closed (with the count cleared) by
-// the first move more than 10 seconds after it opened.
+// the first move more than 10 seconds after it opened. That late move is
+// looked at before it is counted, so two moves, a pause of 11 seconds and a
+// third move leave the run going with the count at 0.
 
 #include <cstdint>
 

@@ -29,6 +29,8 @@ public:
     bool runUntil(Micros until, const bool* stop = nullptr);
     // Called after every task.
     void setAfterTask(std::function<void()> hook) { afterTask_ = std::move(hook); }
+    // Lets time pass inside the task that runs now, as a long handler does.
+    void spend(Micros duration) { now_ += duration; }
     std::optional<Micros> nextDue() const { return queue_.nextDue(); }
     std::size_t pendingTasks() const { return queue_.size(); }
     void clear() { queue_.clear(); }
@@ -158,6 +160,10 @@ public:
     // Runs tasks up to `until`; false when quit() was called on the way.
     bool runUntil(Micros until) { return scheduler_.runUntil(until, &quitting_) && !quitting_; }
     Micros now() const { return scheduler_.now(); }
+    // When the next task is due; nothing when none is waiting.
+    std::optional<Micros> nextDue() const { return scheduler_.nextDue(); }
+    // Lets time pass inside the running task (a slow generator, say).
+    void spend(Micros duration) { scheduler_.spend(duration); }
     // Runs `task` at virtual time `when`.
     void at(Micros when, std::function<void()> task) { scheduler_.callAt(when, std::move(task)); }
 
