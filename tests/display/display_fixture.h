@@ -65,7 +65,6 @@ protected:
     // Loads a display form with `fields` (timebl already clamped as the
     // reader does) at virtual time `at`.
     void start(RunMode mode = RunMode::Show, NativeWindowId host = 0, Micros at = 0) {
-        platform->runUntil(at);
         MainFormSetup setup;
         setup.runMode = mode;
         setup.host = host;
@@ -90,7 +89,9 @@ protected:
             return passwordRight;
         };
         form = std::make_unique<MainForm4>(*platform, random, std::move(setup));
-        loaded = form->load();
+        // The loading step runs as a task, so the platform sees what it did.
+        platform->at(at, [this] { loaded = form->load(); });
+        platform->runUntil(at);
     }
 
     HeadlessForm& window() { return *platform->lastForm(); }

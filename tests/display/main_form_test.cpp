@@ -26,19 +26,23 @@ TEST_F(SpriteTest, SlowSpeedMovesOnePixelPerTickAndReversesAt600) {
     singleShape(1);
     start();
     ASSERT_TRUE(loaded);
-    // The first pass (sprite still hidden) moves by 0.01 and shows the sprite.
+    // The first pass (sprite still hidden) moves by 0.01 and shows the
+    // sprite; the second has moved by one pixel and waits for the tick.
     EXPECT_TRUE(sprite().visible());
-    EXPECT_DOUBLE_EQ(form->sprite().abb, 300.01);
-    EXPECT_DOUBLE_EQ(form->sprite().dbb, 200.01);
     ASSERT_EQ(sprite().moves().size(), 1u);
     EXPECT_EQ(sprite().moves()[0].left, 300);
     EXPECT_EQ(sprite().moves()[0].top, 200);
+    EXPECT_DOUBLE_EQ(form->sprite().abb, 301.01);
+    EXPECT_DOUBLE_EQ(form->sprite().dbb, 201.01);
+    EXPECT_EQ(form->sprite().hhmmf, 1);
 
+    // After tick k the pass that waited is placed at 300.01 + k, and the next
+    // one has moved on. The pass that brings x to 600.01 reverses x.
     int reversedAt = 0;
     for (int k = 1; k <= 310; ++k) {
         platform->runUntil(k * kTimerGrid);
         const double x = form->sprite().abb;
-        const double expected = k <= 300 ? 300.01 + k : 600.01 - (k - 300);
+        const double expected = k < 300 ? 301.01 + k : 599.01 - (k - 300);
         ASSERT_NEAR(x, expected, 1e-9) << "tick " << k;
         if (reversedAt == 0 && form->sprite().awb < 0) reversedAt = k;
         // Between passes the step is back to 0.01 and the pass waits for Timer8.
@@ -67,8 +71,11 @@ TEST_F(SpriteTest, SlowSpeedMovesOnePixelPerTickAndReversesAt600) {
 TEST_F(SpriteTest, OddSizeStartsOnAHalfPixelAndNeverLeavesTheScreen) {
     singleShape(1, 201);
     start();
-    EXPECT_DOUBLE_EQ(form->sprite().abb - 0.01, 299.5);
-    EXPECT_DOUBLE_EQ(form->sprite().dbb - 0.01, 199.5);
+    // Start (299.5, 199.5), then 299.51, shown at 300 (halves round up),
+    // then 300.51 waiting for the tick.
+    EXPECT_DOUBLE_EQ(form->sprite().abb, 300.51);
+    EXPECT_DOUBLE_EQ(form->sprite().dbb, 200.51);
+    EXPECT_EQ(sprite().moves().at(0).left, 300);
     platform->runUntil(s(40));
     int minLeft = 1000, maxLeft = -1000, minTop = 1000, maxTop = -1000;
     for (const auto& m : sprite().moves()) {
@@ -85,33 +92,50 @@ TEST_F(SpriteTest, OddSizeStartsOnAHalfPixelAndNeverLeavesTheScreen) {
     EXPECT_EQ(maxTop, 400);
 }
 
+// Fast passes one by one, as the old loop ran them: the reference for the
+// batched passes.
+struct PassByPass {
+    double abb = 300, dbb = 200, awb = 0.01, bwb = 0.01;
+    void pass() {
+        abb += awb;
+        dbb += bwb;
+        if (abb + awb < 0 || abb + 200 + awb > 800) awb = -awb;
+        if (dbb + bwb < 0 || dbb + 200 + bwb > 600) bwb = -bwb;
+    }
+};
+
 TEST_F(SpriteTest, FastSpeedRuns25000PassesASecondBatchedPerFrame) {
     singleShape(0);
     start();
     platform->runUntil(s(1));
     EXPECT_EQ(form->passesRun(), 1 + 25000);
     EXPECT_NEAR(form->sprite().abb, 300.01 + 250, 1e-6);
-    EXPECT_NEAR(form->sprite().dbb, 200.01 + 250, 1e-6);
     EXPECT_DOUBLE_EQ(std::fabs(form->sprite().awb), 0.01);
     EXPECT_FALSE(form->timer8().enabled());
-    // The window moves once a frame, on the frame grid, where the passes put it.
-    const auto& moves = sprite().moves();
-    ASSERT_EQ(moves.size(), 1u + 64u);
-    for (std::size_t i = 1; i < moves.size(); ++i) {
-        EXPECT_EQ(moves[i].at, static_cast<Micros>(i) * kFrameInterval);
-        const std::int64_t passes = 1 + static_cast<std::int64_t>(i) * kFrameInterval * 25000 / kMicrosPerSecond;
-        EXPECT_EQ(moves[i].left, toPixel(300 + 0.01 * static_cast<double>(passes))) << i;
-    }
-    // y reaches 400.01 after 20000 passes and comes back; x reaches 600.01.
+
+    // Over 4 s (both axes reverse on the way) the window moves once a frame,
+    // on the frame grid, exactly where the passes run one by one put it.
     platform->runUntil(s(4));
+    const auto& moves = sprite().moves();
+    ASSERT_EQ(moves.size(), 1u + 4 * 64u);
+    PassByPass ref;
+    std::int64_t done = 0;
     int maxLeft = 0, maxTop = 0;
-    for (const auto& m : moves) {
-        maxLeft = std::max(maxLeft, m.left);
-        maxTop = std::max(maxTop, m.top);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const std::int64_t passes = 1 + static_cast<std::int64_t>(i) * kFrameInterval * 25000 / kMicrosPerSecond;
+        for (; done < passes; ++done) ref.pass();
+        ASSERT_EQ(moves[i].at, static_cast<Micros>(i) * kFrameInterval);
+        ASSERT_EQ(moves[i].left, toPixel(ref.abb)) << i;
+        ASSERT_EQ(moves[i].top, toPixel(ref.dbb)) << i;
+        maxLeft = std::max(maxLeft, moves[i].left);
+        maxTop = std::max(maxTop, moves[i].top);
     }
-    EXPECT_EQ(maxLeft, 600);
-    EXPECT_EQ(maxTop, 400);
-    EXPECT_LT(form->sprite().dbb, 400);
+    EXPECT_EQ(form->sprite().abb, ref.abb);
+    EXPECT_EQ(form->sprite().dbb, ref.dbb);
+    EXPECT_GE(maxLeft, 596);  // it came to the right edge and turned (and back to the left)
+    EXPECT_LE(maxLeft, 600);
+    EXPECT_GE(maxTop, 396);
+    EXPECT_LE(maxTop, 400);
 }
 
 TEST_F(SpriteTest, FastSpeedDoesNotRaceAfterAStall) {

@@ -47,7 +47,9 @@ TEST(MouseMoveRule, Cases) {
         for (std::size_t i = 0; i < c.moves.size() && endedAt == 0; ++i)
             if (rule.mouseMoved(c.moves[i].target, c.moves[i].timeOfDay)) endedAt = static_cast<int>(i) + 1;
         EXPECT_EQ(endedAt, c.endsAtMove);
-        if (c.endsAtMove == 0) EXPECT_EQ(rule.count(), c.countAfter);
+        if (c.endsAtMove == 0) {
+            EXPECT_EQ(rule.count(), c.countAfter);
+        }
     }
 }
 
