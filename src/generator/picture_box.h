@@ -11,8 +11,8 @@ struct PictureBox {
     // The box's drawing area; after a capture it holds the persistent picture,
     // (s + 2) x (s + 2) pixels with the shape at (1, 1).
     Surface image;
-    // Whether `image` is a persistent picture (a capture sets it, the tiling
-    // and the start of every picture empty it).
+    // Whether `image` is a persistent picture (a capture sets it; the capture's
+    // start and the tiling empty it).
     bool hasPicture = false;
     // Background colour: the frame of one pixel around a captured shape.
     // Black, the window-frame colour of the standard colour scheme.

@@ -21,6 +21,7 @@
 namespace plorvane {
 
 struct DisplaySettings;
+struct GeneratorWorkspace;
 
 // The few steps in which the generators of different forms differ.
 struct GeneratorOptions {
@@ -62,7 +63,6 @@ public:
     static int largestSize(int width, int height);
 
 private:
-    struct Impl;
     void makePicture(PictureMode mode);
 
     GeneratorState state_;
@@ -71,7 +71,7 @@ private:
     GeneratorHost& host_;
     RandomSource& random_;
     GeneratorOptions options_;
-    std::unique_ptr<Impl> impl_;  // working buffers kept between pictures
+    std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
 };
 
 // Copies what the display reads from the settings file into the generator's
