@@ -1,0 +1,74 @@
+#pragma once
+// Internal to the generator: what the phases of one picture share.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "generator/generator_host.h"
+#include "generator/generator_state.h"
+#include "generator/picture_box.h"
+#include "generator/shape_generator.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+
+namespace plorvane {
+
+// Working buffers kept from one picture to the next, so that a picture does
+// not allocate once the sizes have settled.
+struct GeneratorWorkspace {
+    // Pixels (index y * W + x) that the current attempt turned into the
+    // outline colour; erasing a thrown-away attempt whitens just these.
+    std::vector<std::uint32_t> dotted;
+    // Region table look-up: colour -> entry of the region table.
+    std::unordered_map<Colour, int> regionIndex;
+};
+
+namespace generator_detail {
+
+struct PictureContext {
+    GeneratorState& st;
+    Surface& surface;
+    RandomSource& random;
+    const GeneratorOptions& options;
+    GeneratorWorkspace& work;
+    PictureMode mode;
+
+    int width = 0;   // W
+    int height = 0;  // H
+    int cx = 0;      // floor(W / 2)
+    int cy = 0;      // floor(H / 2)
+    int s = 0;       // floored size, a multiple of 10
+    int h = 0;       // s / 2, also the start radius R
+    int level = 0;   // smoothness level L, 0 to 8
+
+    double U() { return random.next(); }
+    // A coin: 1 or 2.
+    int coin() { return static_cast<int>(std::floor(2.0 * U())) + 1; }
+};
+
+// Phase 1: the random palette pick. False when the chosen file cannot be
+// opened: the generator call then ends at once.
+bool pickRandomPalette(GeneratorState& st, RandomSource& random, GeneratorHost& host);
+
+// The region colour draw: a colour for a newly found region.
+Colour drawRegionColour(PictureContext& ctx);
+// The palette slot resolution of a slot value that is not 0: a colour, or
+// nothing when the value is no usable colour.
+std::optional<Colour> resolvePaletteSlot(PictureContext& ctx, std::int32_t value);
+
+// Phase 3: the outline of a single shape or of a pattern's motif.
+void traceOutline(PictureContext& ctx);
+
+// Phase 4: background, first colours and recolouring.
+void fillRegions(PictureContext& ctx);
+
+// Pattern: the corner step before the capture, and the tiling after it.
+// The tiling returns false when a tile copy failed.
+void cornerStep(PictureContext& ctx);
+bool tilePattern(PictureContext& ctx, const PictureBox& picture);
+
+}  // namespace generator_detail
+}  // namespace plorvane

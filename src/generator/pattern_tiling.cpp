@@ -1,0 +1,55 @@
+// Pattern tiling: the corner step before the capture, and the repetition of
+// the captured tile over the whole surface after it.
+
+#include "generator/generator_context.h"
+
+namespace plorvane::generator_detail {
+
+void cornerStep(PictureContext& ctx) {
+    const int cx = ctx.cx;
+    const int cy = ctx.cy;
+    const int h = ctx.h;
+    const int kx = cx - h + 6;
+    const int ky = cy - h + 6;
+    if (ctx.surface.pixelAt(kx, ky) != kWhite) return;
+    const Colour q = ctx.surface.pixelAt(cx + h - 6, cy - h + 6);
+    ctx.st.fillColour = static_cast<std::int32_t>(q);
+    ctx.surface.floodFill(kx, ky, kBorder, q);
+}
+
+bool tilePattern(PictureContext& ctx, const PictureBox& picture) {
+    GeneratorState& st = ctx.st;
+    Surface& surface = ctx.surface;
+    const int s = ctx.s;
+    const int width = ctx.width;    // W' = floor(W)
+    const int height = ctx.height;  // H' = floor(H)
+    const int pitch = s + 1;
+
+    // The free lines between the tiles show the border colour.
+    surface.filledBox(0, 0, width - 1, height - 1, kBorder);
+
+    int x = 1;
+    int y = 1;
+    int rowEnd = 0;
+    for (;;) {
+        if (s > 0 && !copyRect(picture.image, 1, 1, s, s, surface, x, y)) {
+            st.a = x;
+            st.b = y;
+            return false;
+        }
+        x += pitch;
+        if (x <= width) continue;
+        rowEnd = x - width;
+        x = 1;
+        y += pitch;
+        if (y <= height) continue;
+        break;
+    }
+    st.a = x;
+    st.b = y;
+    st.abb = s - rowEnd;
+    st.dbb = s - (y - height);
+    return true;
+}
+
+}  // namespace plorvane::generator_detail

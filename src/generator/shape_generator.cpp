@@ -1,0 +1,164 @@
+#include "generator/shape_generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/settings_file.h"
+#include "generator/generator_context.h"
+
+namespace plorvane {
+
+using generator_detail::PictureContext;
+
+namespace {
+
+// Free pixels kept between the shape's square and the surface's edge, so that
+// the walk (which may step one pixel past the square) never reaches the
+// background pass's seed at (1, 1).
+constexpr int kSizeMargin = 3;
+
+// The smoothness level L = smoothness - 1, from the whole part of the
+// smoothness limited to 1..9, which the chain vectors can hold.
+int smoothnessLevel(double sharpf) {
+    if (std::isnan(sharpf)) return 0;
+    const double limited = std::clamp(std::floor(sharpf), 1.0, 9.0);
+    return static_cast<int>(limited) - 1;
+}
+
+}  // namespace
+
+ShapeGenerator::ShapeGenerator(Surface& surface, PictureBox& picture, GeneratorHost& host,
+                               RandomSource& random, GeneratorOptions options)
+    : surface_(surface),
+      picture_(picture),
+      host_(host),
+      random_(random),
+      options_(options),
+      work_(std::make_unique<GeneratorWorkspace>()) {}
+
+ShapeGenerator::~ShapeGenerator() = default;
+
+int ShapeGenerator::largestSize(int width, int height) {
+    const int cx = width / 2;
+    const int cy = height / 2;
+    const int hMax = std::min(width - 1 - cx, height - 1 - cy) - kSizeMargin;
+    if (hMax < 5) return 0;
+    return 10 * ((2 * hMax) / 10);
+}
+
+void ShapeGenerator::makeshape() { makePicture(PictureMode::single); }
+void ShapeGenerator::makeshape2() { makePicture(PictureMode::pattern); }
+
+void ShapeGenerator::makePicture(PictureMode mode) {
+    GeneratorState& st = state_;
+    const bool single = mode == PictureMode::single;
+
+    // Phase 1: the random palette pick; a file that cannot be opened ends the
+    // call before anything is drawn.
+    if (st.upalette == 1 && !generator_detail::pickRandomPalette(st, random_, host_)) return;
+
+    // Phase 2: random parameters.
+    if (st.sizeran == 1 && (!single || st.smode2 != 0 || st.smode22 == 0)) {
+        st.swidth = std::floor(random_.next() * 360.0) + 40.0;
+    }
+    if (single) st.smode22 = 1;
+    if (st.detran == 1) st.detailf = std::floor(random_.next() * 25.0) + 1.0;
+    if (st.compran == 1) st.complexy4 = std::floor(random_.next() * 25.0) + 1.0;
+    if (st.smoothran == 1) st.sharpf = std::floor(random_.next() * 9.0) + 1.0;
+
+    // A size the surface cannot hold (or no size at all) is limited to the
+    // range the surface can show; the limited size stays in `swidth`.
+    const int sMax = largestSize(surface_.width(), surface_.height());
+    if (std::isnan(st.swidth) || st.swidth < 40.0) st.swidth = 40.0;
+    if (10.0 * std::floor(st.swidth / 10.0) > sMax) st.swidth = sMax;
+
+    host_.showForm();
+    st.mpattern2 = st.mpattern;
+    st.ggbbb = single ? 0 : 1;
+    host_.stopTimers(mode);
+
+    st.detailfz = 26.0 - st.detailf;
+    const double unflooredSize = st.swidth;
+    st.hitlimit = unflooredSize / 4.0 + (unflooredSize / 50.0) * (st.complexy4 - 1.0);
+    PictureContext ctx{st, surface_, random_, options_, *work_, mode};
+    ctx.level = smoothnessLevel(st.sharpf);
+    st.sharpf -= 1.0;
+    st.smooth3 = ctx.level >= 2 ? 1 : 0;
+    st.swidth = 10.0 * std::floor(st.swidth / 10.0);
+    st.nsides = 4;
+    st.detailfz = std::floor((st.swidth / 200.0) * st.detailfz);
+    st.circle2 = ctx.level >= 1 ? 1 : 0;
+    st.centerf = single ? 0 : 1;
+    if (st.usedColours.size() < 16) st.usedColours.resize(16);
+    std::fill(st.usedColours.begin() + 1, st.usedColours.begin() + 16, 0);
+    st.usedColours[0] = st.usedColours[7] = st.usedColours[15] = 1;
+    // Clearing to the border colour and then to white leaves a white surface.
+    surface_.setBackground(kWhite);
+    st.rough = st.circle2 == 0 ? 1 : 0;
+
+    ctx.width = surface_.width();
+    ctx.height = surface_.height();
+    ctx.cx = ctx.width / 2;
+    ctx.cy = ctx.height / 2;
+    ctx.s = static_cast<int>(st.swidth);
+    ctx.h = ctx.s / 2;
+
+    // Phases 3 and 4.
+    generator_detail::traceOutline(ctx);
+    generator_detail::fillRegions(ctx);
+
+    // Phase 5: capture into `Picture1`.
+    const int s = ctx.s;
+    const int h = ctx.h;
+    picture_.image.resize(s + 2, s + 2);
+    if (!single && options_.cornerStep) generator_detail::cornerStep(ctx);
+    picture_.hasPicture = false;
+    picture_.image.setBackground(picture_.backgroundColour);
+    if (s > 0 && !copyRect(surface_, ctx.cx - h + 1, ctx.cy - h + 1, s, s, picture_.image, 1, 1)) {
+        host_.endRun();
+        return;
+    }
+    picture_.hasPicture = true;
+
+    if (single) {
+        if (st.smode2 == 0) {
+            surface_.filledBox(0, 0, ctx.width - 1, ctx.height - 1, kBorder);
+        }
+    } else if (!generator_detail::tilePattern(ctx, picture_)) {
+        host_.endRun();
+        return;
+    }
+    if (!single) picture_.hasPicture = false;
+
+    st.centerf = 0;
+    st.sharpf += 1.0;
+    st.bbmv = single ? 1 : 2;
+    host_.restartTimers(mode);
+    st.swidth = unflooredSize;
+}
+
+void applyDisplaySettings(const DisplaySettings& settings, GeneratorState& state) {
+    const SettingsFields& f = settings.fields;
+    state.detailf = f.detailf;
+    state.swidth = f.swidth;
+    state.complexy = f.complexy;
+    state.tcolor = f.tcolor;
+    state.nsides = f.nsides;
+    state.sharpf = f.sharpf;
+    state.centerf = f.centerf;
+    state.mpattern = f.mpattern;
+    state.complexy4 = f.complexy4;
+    state.smode2 = f.smode2;
+    state.sizeran = f.sizeran;
+    state.detran = f.detran;
+    state.compran = f.compran;
+    state.smoothran = f.smoothran;
+    state.tcolor2 = f.tcolor2;
+    const double upalette = std::isnan(f.upalette) ? 0.0 : std::round(f.upalette);
+    state.upalette = static_cast<std::int16_t>(std::clamp(upalette, -32768.0, 32767.0));
+    state.numcolors = f.numcolors;
+    state.palcolors = settings.palcolors;
+    state.smode22 = 0;
+}
+
+}  // namespace plorvane

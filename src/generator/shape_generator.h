@@ -1,0 +1,82 @@
+#pragma once
+// The shape generator: `makeshape` draws one large shape with the eight
+// symmetries of a square in the middle of the surface, `makeshape2` a pattern
+// of tiles that each hold such a figure. Both run the same phases:
+//   1. the random palette pick (random-palette colour mode),
+//   2. random parameters and derived quantities,
+//   3. the mirrored outline (a walk of sixteen pens),
+//   4. region filling (background, first colours, recolouring by area),
+//   5. capture into `Picture1` (and, for a pattern, the tiling).
+// A call always runs to its end, never yields and never nests.
+
+#include <cstdint>
+#include <memory>
+
+#include "generator/generator_host.h"
+#include "generator/generator_state.h"
+#include "generator/picture_box.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+
+namespace plorvane {
+
+struct DisplaySettings;
+struct GeneratorWorkspace;
+
+// The few steps in which the generators of different forms differ.
+struct GeneratorOptions {
+    // The display's pattern fills a region whose drawn colour is 2 like any
+    // other; a single shape (and the dialog's pattern) leaves it for a later
+    // scan pixel of the region.
+    bool fillColourTwoInPattern = true;
+    // The display's pattern patches a still-white region at the tile's
+    // top-left corner before the capture.
+    bool cornerStep = true;
+};
+
+class ShapeGenerator {
+public:
+    // After this many attempts the last attempt's outline is kept, whatever
+    // its collision count or however it ended.
+    static constexpr int kMaxAttempts = 4000;
+
+    // Draws on `surface` (the form's drawing area, W x H) and captures into
+    // `picture`; all randomness comes from `random`. The references must
+    // outlive the generator.
+    ShapeGenerator(Surface& surface, PictureBox& picture, GeneratorHost& host,
+                   RandomSource& random, GeneratorOptions options = {});
+    ~ShapeGenerator();
+    ShapeGenerator(const ShapeGenerator&) = delete;
+    ShapeGenerator& operator=(const ShapeGenerator&) = delete;
+
+    GeneratorState& state() { return state_; }
+    const GeneratorState& state() const { return state_; }
+
+    // One single shape. In animated mode (`smode2` 0) the surface is left in
+    // the border colour and the shape is seen only in `Picture1`.
+    void makeshape();
+    // One pattern, tiled over the whole surface; `Picture1` is left empty.
+    void makeshape2();
+
+    // The largest shape size (a multiple of 10) whose square, with a margin,
+    // fits on a W x H surface; 0 when not even a size of 10 fits.
+    static int largestSize(int width, int height);
+
+private:
+    void makePicture(PictureMode mode);
+
+    GeneratorState state_;
+    Surface& surface_;
+    PictureBox& picture_;
+    GeneratorHost& host_;
+    RandomSource& random_;
+    GeneratorOptions options_;
+    std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
+};
+
+// Copies what the display reads from the settings file into the generator's
+// fields: the 23 setting fields, the palette, and `smode22` = 0 (the next
+// picture is the first one after the settings were read).
+void applyDisplaySettings(const DisplaySettings& settings, GeneratorState& state);
+
+}  // namespace plorvane
