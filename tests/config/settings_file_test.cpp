@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -342,8 +344,8 @@ TEST(SettingsRead, AllFieldsInFileOrder) {
     std::vector<std::string> rest;
     for (int slot = 1; slot <= 64; ++slot) rest.push_back(std::to_string(1000 + slot));
     rest.push_back("777");  // the last line is not read
-    // Keep the clamped fields and the random size out of the way.
-    const std::string line1 = numberedLine1({{12, "12"}, {14, "14"}, {15, "0"}, {7, "7"}});
+    // Fields 12 and 14 are within their clamps; field 15 is 0: no random size.
+    const std::string line1 = numberedLine1({{15, "0"}});
     ScriptedRandom random({0.5});
     const DisplaySettings s = displayFromText(settingsText(line1, rest), random);
     const SettingsFields& f = s.fields;
