@@ -1,11 +1,8 @@
 #include "config/settings_file.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
 namespace plorvane {
 
@@ -126,12 +123,8 @@ DisplaySettings readDisplaySettings(const fs::path& file, RandomSource& random) 
 }
 
 bool preparePaletteFolderForDisplay(const DataFolder& folder) {
-    std::error_code ec;
-    const fs::path palettes = folder.paletteFolder();
-    if (fs::is_directory(palettes, ec)) return true;
-    if (!folder.ensureExists()) return false;
-    ::mkdir(palettes.c_str(), 0700);  // a failure shows in the check below
-    return fs::is_directory(palettes, ec);
+    // The same single attempt as the dialog's; the display shows no reason.
+    return preparePaletteFolder(folder);
 }
 
 // ----------------------------------------------------------------- dialog --

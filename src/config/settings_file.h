@@ -73,8 +73,8 @@ DisplaySettings readDisplaySettings(const std::filesystem::path& file, RandomSou
 DisplaySettings readDisplaySettings(ValueReader& values, RandomSource& random);
 
 // Makes the palette folder ready for the display's palette file list: creates
-// the data folder and the palette folder (mode 0700) when missing. One attempt
-// only, never a loop: true when the palette folder exists afterwards; false
+// the data folder and the palette folder (mode 0700) when missing, as
+// preparePaletteFolder() does. One attempt only, never a loop: true when the palette folder exists afterwards; false
 // when it cannot be created, and the display then lists no palette files
 // (the generator keeps its palette).
 bool preparePaletteFolderForDisplay(const DataFolder& folder);
