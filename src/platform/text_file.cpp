@@ -1,0 +1,224 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace plorvane {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <typename Int>
+Int wholeInRange(double v) {
+    const std::int64_t r = roundHalfEven(v);
+    if (r < std::numeric_limits<Int>::min()) return std::numeric_limits<Int>::min();
+    if (r > std::numeric_limits<Int>::max()) return std::numeric_limits<Int>::max();
+    return static_cast<Int>(r);
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::optional<ValueReader> ValueReader::open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    text.resize(static_cast<std::size_t>(
+        std::min<long long>(static_cast<long long>(st.st_size), static_cast<long long>(kMaxFileBytes))));
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (failed) return std::nullopt;
+    text.resize(got);
+    return ValueReader(std::move(text));
+}
+
+bool ValueReader::readToken(std::string_view& token) {
+    const std::size_t n = text_.size();
+    while (pos_ < n && (isBlank(text_[pos_]) || isLineBreak(text_[pos_]))) ++pos_;
+    if (pos_ >= n) return false;
+    if (text_[pos_] == ',') {
+        ++pos_;
+        token = std::string_view();
+        return true;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < n && !isBlank(text_[pos_]) && !isLineBreak(text_[pos_]) && text_[pos_] != ',') ++pos_;
+    token = std::string_view(text_).substr(start, pos_ - start);
+    // Blanks and one comma after a value all belong to the one separator.
+    while (pos_ < n && isBlank(text_[pos_])) ++pos_;
+    if (pos_ < n && text_[pos_] == ',') ++pos_;
+    return true;
+}
+
+bool ValueReader::read(double& target) {
+    std::string_view token;
+    if (!readToken(token)) return false;
+    target = leadingNumber(token);
+    return true;
+}
+
+bool ValueReader::read(std::int32_t& target) {
+    double v = 0;
+    if (!read(v)) return false;
+    target = wholeInRange<std::int32_t>(v);
+    return true;
+}
+
+bool ValueReader::read(std::int16_t& target) {
+    double v = 0;
+    if (!read(v)) return false;
+    target = wholeInRange<std::int16_t>(v);
+    return true;
+}
+
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    // An exponent counts only when at least one digit follows it.
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + start, text.data() + i, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small rounds to zero; too large has no value a field can hold.
+        return 0.0;
+    }
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+std::int64_t roundHalfEven(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double kLimit = 9.2e18;
+    if (v >= kLimit) return static_cast<std::int64_t>(kLimit);
+    if (v <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+    double whole = std::floor(v);
+    const double fraction = v - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    return static_cast<std::int64_t>(whole);
+}
+
+std::string formatNumber(double v) {
+    if (!std::isfinite(v) || v == 0.0) return " 0";  // also -0
+    char buf[64];
+    buf[0] = v < 0 ? '-' : ' ';
+    const auto result =
+        std::to_chars(buf + 1, buf + sizeof buf, std::fabs(v), std::chars_format::general, 15);
+    return std::string(buf, result.ptr);
+}
+
+void LineWriter::line(std::initializer_list<double> values) {
+    bool first = true;
+    for (double v : values) {
+        if (!first) out_ += ' ';
+        out_ += formatNumber(v);
+        first = false;
+    }
+    out_ += "\r\n";
+}
+
+void LineWriter::text(std::string_view line) {
+    out_.append(line);
+    out_ += "\r\n";
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
+    auto fail = [&](std::string reason) {
+        if (error) *error = path.string() + ": " + std::move(reason);
+        return false;
+    };
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (folder / name).string();
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errnoText("cannot create a temporary file"));
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string reason = errnoText("cannot write");
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return fail(std::move(reason));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::string reason = errnoText("cannot flush");
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return fail(std::move(reason));
+    }
+    if (::close(fd) != 0) {
+        std::string reason = errnoText("cannot close");
+        ::unlink(tmpl.c_str());
+        return fail(std::move(reason));
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        std::string reason = errnoText("cannot replace the file");
+        ::unlink(tmpl.c_str());
+        return fail(std::move(reason));
+    }
+    // Make the rename itself durable; a failure here loses nothing.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace plorvane
