@@ -5,13 +5,11 @@
 // uncompressed 24-bit ones.
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "platform/surface.h"
+#include "platform/text_file.h"
 
 namespace plorvane {
 
@@ -39,34 +37,6 @@ std::uint32_t get32(const unsigned char* p) {
 }
 
 unsigned get16(const unsigned char* p) { return p[0] | static_cast<unsigned>(p[1]) << 8; }
-
-// Writes `content` to a temporary file next to `path`, flushes it and renames
-// it over `path`, so that a reader sees the old file or the new one, never a
-// part. On failure the temporary is removed and the old file left as it was.
-bool replaceFile(const std::filesystem::path& path, const std::string& content) {
-    std::random_device seed;
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(seed() % 1000000u);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -104,7 +74,7 @@ bool saveBmp(const Surface& surface, const std::filesystem::path& path) {
         }
         out.append(stride - static_cast<std::size_t>(w) * 3, '\0');
     }
-    return replaceFile(path, out);
+    return writeFileAtomically(path, out);
 }
 
 std::optional<Surface> loadBmp(const std::filesystem::path& path) {
