@@ -16,7 +16,12 @@
 // read about once and written twice (paint and unmark), in whole runs.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "platform/pixel_rows.h"
 #include "platform/surface.h"
@@ -24,16 +29,63 @@
 namespace plorvane {
 
 namespace {
+
 constexpr std::size_t kMaxRecordedSpans = std::size_t{1} << 18;
+constexpr Colour kMark = 0x01000000u;
+
+// A pixel may be painted when it is unmarked and not of the border colour. A
+// border colour with a top byte matches no pixel.
+inline bool fillable(Colour p, Colour border) { return p < kMark && p != border; }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Runs are found four pixels at a time: a lane stops the run when its top
+// byte is set (a mark) or it equals the border colour.
+inline int stopMask4(const Colour* p, __m128i border, __m128i topByte) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop = _mm_or_si128(
+        _mm_cmpeq_epi32(v, border),
+        _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(v, topByte), _mm_setzero_si128()),
+                         _mm_set1_epi32(-1)));
+    return _mm_movemask_ps(_mm_castsi128_ps(stop));
+}
+#endif
+
+// The first x >= `from` (up to `end`) whose pixel may not be painted.
+inline int runEndRight(const Colour* r, int from, int end, Colour border) {
+    int x = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i b = _mm_set1_epi32(static_cast<int>(border));
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= end; x += 4) {
+        const int m = stopMask4(r + x, b, top);
+        if (m != 0) return x + std::countr_zero(static_cast<unsigned>(m));
+    }
+#endif
+    while (x < end && fillable(r[x], border)) ++x;
+    return x;
+}
+
+// The smallest x <= `from` (down to 0) such that pixels x .. from - 1 may all
+// be painted.
+inline int runEndLeft(const Colour* r, int from, Colour border) {
+    int x = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i b = _mm_set1_epi32(static_cast<int>(border));
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x >= 4; x -= 4) {
+        const int m = stopMask4(r + x - 4, b, top);
+        if (m != 0) return x - 4 + (32 - std::countl_zero(static_cast<unsigned>(m)));
+    }
+#endif
+    while (x > 0 && fillable(r[x - 1], border)) --x;
+    return x;
+}
+
 }  // namespace
 
 std::size_t Surface::floodFill(int x, int y, Colour border, Colour fill) {
     if (!contains(x, y)) return 0;
-    constexpr Colour kMark = 0x01000000u;
-    // A pixel may be painted when it is unmarked and not of the border colour.
-    // A border colour with a top byte matches no pixel.
-    const auto fillable = [border](Colour p) { return p < kMark && p != border; };
-    if (!fillable(pixels_[index(x, y)])) return 0;
+    if (!fillable(pixels_[index(x, y)], border)) return 0;
 
     const Colour marked = (fill & kColourMask) | kMark;
     const int w = width_, h = height_;
@@ -55,13 +107,12 @@ std::size_t Surface::floodFill(int x, int y, Colour border, Colour fill) {
         Colour* const r = row(sy);
         int xi = span.x1;
         int start = xi;  // first pixel of the current run
-        if (fillable(r[xi])) {
-            while (start > 0 && fillable(r[start - 1])) --start;
+        if (fillable(r[xi], border)) {
+            start = runEndLeft(r, xi, border);
             if (start < xi) push(start, xi - 1, sy - dy, -dy);
         }
         while (xi <= x2) {
-            int end = xi;  // one past the current run
-            while (end < w && fillable(r[end])) ++end;
+            const int end = runEndRight(r, xi, w, border);  // one past the run
             if (end > start) {
                 fillPixels(r + start, static_cast<std::size_t>(end - start), marked);
                 painted += static_cast<std::size_t>(end - start);
@@ -78,7 +129,7 @@ std::size_t Surface::floodFill(int x, int y, Colour border, Colour fill) {
                 if (end - 1 > x2) push(x2 + 1, end - 1, sy - dy, -dy);
             }
             xi = end + 1;
-            while (xi <= x2 && !fillable(r[xi])) ++xi;
+            while (xi <= x2 && !fillable(r[xi], border)) ++xi;
             start = xi;
         }
     }

@@ -126,9 +126,12 @@ private:
 // w or h is negative): the caller tests this as the copy's error.
 bool copyRect(const Surface& src, int sx, int sy, int w, int h, Surface& dst, int dx, int dy);
 
-// 24-bit BMP files. Save returns false when the file cannot be written (the
-// old file, if any, is kept); load returns nothing for a missing or malformed
-// file.
+// 24-bit BMP files. Save writes a bottom-up file through a temporary file
+// and a rename; it returns false when the file cannot be written (the old
+// file, if any, is kept) or the surface is empty or wider or higher than
+// 16384. Load reads bottom-up and top-down files; it returns nothing for a
+// missing file or a malformed one: not 24-bit uncompressed, a side of 0 or
+// above 16384, or shorter than its header says.
 bool saveBmp(const Surface& surface, const std::filesystem::path& path);
 std::optional<Surface> loadBmp(const std::filesystem::path& path);
 
