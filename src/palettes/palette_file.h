@@ -3,12 +3,15 @@
 // slots 1 to 64, then the slot count.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/data_folder.h"
 
 namespace plorvane {
 
@@ -19,15 +22,88 @@ constexpr int kPaletteSlots = 64;
 // above 64 are always 0 and give the palette editor its working room.
 using PaletteSlots = std::array<std::int32_t, 102>;
 
-// Reads a palette file by the tolerant rule: slot i = 1..64 takes the next
-// value, or the last value read when the file has ended (0 when none was
-// read); `numcolors` takes the 65th value, or keeps its value. False, with
-// nothing changed, when the file cannot be opened.
+// The extension of every palette file, and the longest text the name field holds.
+inline constexpr std::string_view kPaletteExtension = ".palette";
+constexpr std::size_t kPaletteNameFieldLength = 19;
+
+// ---- Reading -------------------------------------------------------------
+//
+// The tolerant reading rule, shared by the palette editor's load and the
+// generator's random pick: slot i = 1..64 takes the next value of the file;
+// once the file has ended every further slot takes the last value read (0
+// when nothing at all was read); `numcolors` takes the 65th value, or keeps
+// the value it had when the file ends before it. Anything after the 65th value
+// is ignored. Slots 0 and 65 and above are not touched.
+//
+// Values are read one after another (blanks skipped; a comma, a run of blanks
+// or a line end ends a value) and each value's text counts by its leading
+// number. A slot is a 32-bit integer: fractions are rounded to the nearest
+// whole number with halves to even (2.5 -> 2, -3.5 -> -4); values beyond the
+// 32-bit range are limited to it (1e308 -> 2147483647, -1e308 -> -2147483648);
+// text without a leading number ("nan", "x", an empty value between two commas)
+// and numbers too large for a double ("1e400") read as 0; "-0" reads as 0.
+// `numcolors` keeps the value as read (a double), by the same text rule.
+
+// Reads palette values from the text of a file. Never fails.
+void readPaletteText(std::string text, PaletteSlots& palcolors, double& numcolors);
+
+// Reads a palette file by the tolerant rule above. False, with nothing
+// changed, when the file cannot be opened (missing, a folder, no permission).
+// Files are read up to 16 MB; the rest counts as past the end.
 bool readPaletteFile(const std::filesystem::path& file, PaletteSlots& palcolors,
                      double& numcolors);
 
-// The "*.palette" file names (NAME.palette, no folder) of `folder` in a stable
-// order; empty when the folder is missing or cannot be read.
+// The palette editor's load: reads `fileName` (NAME.palette, as listed by
+// listPaletteFiles) from `folder`. False, with nothing changed, when the file
+// cannot be opened or `fileName` is not a plain file name (see
+// isSafePaletteName).
+bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
+                 PaletteSlots& palcolors, double& numcolors);
+
+// ---- Writing -------------------------------------------------------------
+
+// The naming rule: the first 19 characters of the name field's text, leading
+// blanks removed, cut at the first "."; so "  sunset" and "sunset.palette"
+// both give "sunset", "name.with.dots" gives "name". Nothing when the result
+// is empty or not safe as a file name (isSafePaletteName): nothing is saved
+// then.
+std::optional<std::string> paletteName(std::string_view nameField);
+
+// Whether `name` can stand as a file name inside the palette folder: not
+// empty, not "." or "..", no "/" or "\" and no control character (bytes below
+// 32 and 127). The name field's text becomes a file name, so anything that
+// could point elsewhere is refused.
+bool isSafePaletteName(std::string_view name);
+
+// The content of a palette file: slots 1 to 64 of `palcolors`, one a line,
+// then `numcolors`, each as decimal integer text without a leading blank
+// ("0", "255", "-3"), every line ended by CR LF. `numcolors` is rounded to a
+// whole number (halves to even; NaN gives 0).
+std::string paletteFileText(const PaletteSlots& palcolors, double numcolors);
+
+// Saves the palette as `folder`/NAME.palette, NAME from `nameField` by the
+// naming rule; an existing file of that name is replaced without a question.
+// The file is replaced atomically, so a failed save leaves an old file whole.
+// False when nothing was saved: the name is empty or refused, or the file
+// cannot be written (reason in `error` when given). The folder is not created
+// here (see preparePaletteFolder).
+bool savePalette(const std::filesystem::path& folder, std::string_view nameField,
+                 const PaletteSlots& palcolors, double numcolors, std::string* error = nullptr);
+
+// ---- The palette folder ----------------------------------------------------
+
+// Makes sure the palette folder exists: creates the data folder and then the
+// palette folder inside it (mode 0700) when they are missing. Tries once and
+// never loops: false (reason in `error`) when the folder cannot be used or
+// created, and the palette lists are then simply empty.
+bool preparePaletteFolder(const DataFolder& data, std::string* error = nullptr);
+
+// The "*.palette" file names (NAME.palette, no folder) of `folder`, sorted by
+// the bytes of their names. Only regular files count (a symbolic link counts
+// as what it points to); names starting with "." (hidden files, such as the
+// temporary file of a save in progress) and a name that is just ".palette" are
+// left out; the extension must be lower case as written. Empty when the folder
+// is missing or cannot be read.
 std::vector<std::string> listPaletteFiles(const std::filesystem::path& folder);
 
 }  // namespace plorvane

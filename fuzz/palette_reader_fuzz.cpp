@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the palette reader and to the naming rule.
+//
+// Checks, besides the absence of crashes and sanitizer reports:
+//   - the reader touches only slots 1 to 64;
+//   - whatever it read, writing the palette and reading the text back gives
+//     the same slots and the count as a whole number;
+//   - a name accepted by the naming rule is a plain file name of at most 19
+//     characters, without blanks in front and without a full stop.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "palettes/palette_file.h"
+#include "platform/text_file.h"
+
+using namespace plorvane;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    PaletteSlots slots;
+    slots.fill(12345);
+    double numcolors = 7.5;
+    readPaletteText(text, slots, numcolors);
+    check(slots[0] == 12345);
+    for (std::size_t i = kPaletteSlots + 1; i < slots.size(); ++i) check(slots[i] == 12345);
+
+    PaletteSlots again;
+    again.fill(-99);
+    double count = -1;
+    readPaletteText(paletteFileText(slots, numcolors), again, count);
+    for (int i = 1; i <= kPaletteSlots; ++i) {
+        check(again[static_cast<std::size_t>(i)] == slots[static_cast<std::size_t>(i)]);
+    }
+    check(count == static_cast<double>(roundHalfEven(numcolors)) || !std::isfinite(numcolors));
+
+    if (const auto name = paletteName(text)) {
+        check(isSafePaletteName(*name));
+        check(name->size() <= kPaletteNameFieldLength);
+        check(name->front() != ' ');
+        check(name->find('.') == std::string::npos);
+        check(name->find('/') == std::string::npos);
+    }
+    return 0;
+}

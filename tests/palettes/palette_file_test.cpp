@@ -1,0 +1,348 @@
+#include "palettes/palette_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace plorvane {
+namespace {
+
+using plorvane::testing::readFile;
+using plorvane::testing::TempDir;
+using plorvane::testing::writeFile;
+namespace fs = std::filesystem;
+
+PaletteSlots slotsOf(std::initializer_list<std::int32_t> values) {
+    PaletteSlots slots{};
+    std::size_t i = 1;
+    for (std::int32_t v : values) slots[i++] = v;
+    return slots;
+}
+
+PaletteSlots fullPalette() {
+    PaletteSlots slots{};
+    for (int i = 1; i <= kPaletteSlots; ++i) slots[static_cast<std::size_t>(i)] = 1000 * i + 7;
+    return slots;
+}
+
+std::string zeroLines(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "0\r\n";
+    return s;
+}
+
+class PaletteFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path folder() const { return dir.path(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(PaletteFileTest, ThreeColoursSaveAsSixtyFiveLines) {
+    // Three colours and the empty slot after them: the editor's count is 4.
+    const PaletteSlots slots = slotsOf({255, 65280, 16711680});
+    ASSERT_TRUE(savePalette(folder(), "sunset", slots, 4));
+    EXPECT_EQ(readFile(dir / "sunset.palette"), "255\r\n65280\r\n16711680\r\n" + zeroLines(61) + "4\r\n");
+}
+
+TEST_F(PaletteFileTest, FullPaletteAndShadeCodes) {
+    PaletteSlots slots = fullPalette();
+    slots[5] = -3;
+    slots[64] = -7;
+    const std::string text = paletteFileText(slots, 64);
+    std::string expected;
+    for (int i = 1; i <= 64; ++i) {
+        expected += i == 5 ? "-3" : i == 64 ? "-7" : std::to_string(1000 * i + 7);
+        expected += "\r\n";
+    }
+    expected += "64\r\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(PaletteFileTest, CountIsWrittenAsAWholeNumber) {
+    const PaletteSlots empty{};
+    struct Case {
+        double numcolors;
+        const char* lastLine;
+    };
+    const Case cases[] = {{4, "4"}, {2.5, "2"}, {3.5, "4"}, {-1, "-1"},
+                          {std::numeric_limits<double>::quiet_NaN(), "0"}};
+    for (const Case& c : cases) {
+        const std::string text = paletteFileText(empty, c.numcolors);
+        EXPECT_EQ(text, zeroLines(64) + c.lastLine + "\r\n") << c.numcolors;
+    }
+}
+
+TEST_F(PaletteFileTest, SavingUnderAnExistingNameReplacesTheFile) {
+    ASSERT_TRUE(savePalette(folder(), "sunset", fullPalette(), 64));
+    ASSERT_TRUE(savePalette(folder(), "sunset", slotsOf({255}), 2));
+    EXPECT_EQ(readFile(dir / "sunset.palette"), "255\r\n" + zeroLines(63) + "2\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"sunset.palette"});  // no temporary left behind
+}
+
+TEST(PaletteName, NamingRule) {
+    struct Case {
+        std::string field;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"sunset", "sunset"},
+        {"  sunset", "sunset"},
+        {"sunset.palette", "sunset"},
+        {"name.with.dots", "name"},
+        {"sun  ", "sun  "},                            // trailing blanks stay
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrs"},  // the field holds 19 characters
+        {"  abcdefghijklmnopqrstu", "abcdefghijklmnopq"},        // blanks count in the 19
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},   // bytes above 127 are kept
+        {".palette", std::nullopt},
+        {"", std::nullopt},
+        {"    ", std::nullopt},
+        {"  .x", std::nullopt},
+        {"../../etc/passwd", std::nullopt},           // cut to nothing at the first "."
+        {"a/b", std::nullopt},
+        {"x\\y", std::nullopt},
+        {"/abs", std::nullopt},
+        {std::string("bell\x07"), std::nullopt},
+        {std::string("tab\there"), std::nullopt},
+        {std::string("line\nbreak"), std::nullopt},
+        {std::string("del\x7f"), std::nullopt},
+        {std::string("nul\0x", 5), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paletteName(c.field), c.name) << "field [" << c.field << "]";
+    }
+}
+
+TEST(PaletteName, SafeFileNames) {
+    const std::vector<std::string> refused = {"", ".", "..", "a/b", "x\\y", "/", std::string("c\x1f"),
+                                              std::string("c\x7f"), "../x.palette"};
+    for (const std::string& name : refused) EXPECT_FALSE(isSafePaletteName(name)) << name;
+    const std::vector<std::string> accepted = {"sunset", "a b", "x.palette", "...", "-3"};
+    for (const std::string& name : accepted) EXPECT_TRUE(isSafePaletteName(name)) << name;
+}
+
+TEST_F(PaletteFileTest, RefusedNamesSaveNothing) {
+    fs::create_directory(dir / "sub");
+    for (const char* field : {".palette", "", "   ", "sub/x", "sub\\x", "..", ".", "ctl\x01"}) {
+        EXPECT_FALSE(savePalette(folder(), field, fullPalette(), 64)) << field;
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(dir / "sub"));
+}
+
+TEST_F(PaletteFileTest, TenLineFileFillsTheRestWithItsLastValue) {
+    std::string text;
+    for (int i = 1; i <= 10; ++i) text += std::to_string(100 + i) + "\r\n";
+    writeFile(dir / "short.palette", text);
+    PaletteSlots slots = fullPalette();
+    double numcolors = 7;
+    ASSERT_TRUE(loadPalette(folder(), "short.palette", slots, numcolors));
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(slots[static_cast<std::size_t>(i)], 100 + i) << i;
+    for (int i = 11; i <= 64; ++i) EXPECT_EQ(slots[static_cast<std::size_t>(i)], 110) << i;
+    EXPECT_EQ(numcolors, 7);
+}
+
+TEST_F(PaletteFileTest, EmptyFileEmptiesEverySlotAndKeepsTheCount) {
+    writeFile(dir / "empty.palette", "");
+    PaletteSlots slots = fullPalette();
+    double numcolors = 9;
+    ASSERT_TRUE(loadPalette(folder(), "empty.palette", slots, numcolors));
+    for (int i = 1; i <= 64; ++i) EXPECT_EQ(slots[static_cast<std::size_t>(i)], 0) << i;
+    EXPECT_EQ(numcolors, 9);
+}
+
+TEST_F(PaletteFileTest, SixtyFourValuesKeepTheCountAndExtraLinesAreIgnored) {
+    PaletteSlots slots{};
+    double numcolors = 5;
+    readPaletteText(zeroLines(64), slots, numcolors);
+    EXPECT_EQ(numcolors, 5);
+    readPaletteText(zeroLines(64) + "12\r\n99\r\n98\r\n", slots, numcolors);
+    EXPECT_EQ(numcolors, 12);
+}
+
+TEST_F(PaletteFileTest, RoundTrip) {
+    PaletteSlots saved = slotsOf({-3, 16777213, 2, -1, -7, 255, 65535});
+    ASSERT_TRUE(savePalette(folder(), "  mixed.palette", saved, 8));
+    PaletteSlots loaded = fullPalette();
+    loaded[0] = 42;
+    loaded[65] = 43;
+    double numcolors = 0;
+    ASSERT_TRUE(loadPalette(folder(), "mixed.palette", loaded, numcolors));
+    EXPECT_EQ(loaded[1], -3);
+    EXPECT_EQ(numcolors, 8);
+    for (int i = 1; i <= 64; ++i) EXPECT_EQ(loaded[static_cast<std::size_t>(i)], saved[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(loaded[0], 42);  // slots outside 1..64 are not touched
+    EXPECT_EQ(loaded[65], 43);
+}
+
+TEST_F(PaletteFileTest, ListsPaletteFilesInByteOrder) {
+    for (const char* name : {"b.palette", "a.palette", "A.palette", "\xc3\xa9.palette", "z.txt",
+                             ".hidden.palette", ".palette", "x.palette.tmp", "x.PALETTE", "a b.palette"}) {
+        writeFile(dir / name, "1\r\n");
+    }
+    fs::create_directory(dir / "folder.palette");
+    fs::create_symlink(dir / "a.palette", dir / "link.palette");
+    fs::create_symlink(dir / "missing", dir / "dangling.palette");
+    const std::vector<std::string> expected = {"A.palette", "a b.palette", "a.palette", "b.palette",
+                                               "link.palette", "\xc3\xa9.palette"};
+    EXPECT_EQ(listPaletteFiles(folder()), expected);
+    EXPECT_TRUE(listPaletteFiles(dir / "missing").empty());
+    EXPECT_TRUE(listPaletteFiles(dir / "z.txt").empty());  // not a folder
+}
+
+TEST_F(PaletteFileTest, ValuesThatAreNotPlainIntegers) {
+    struct Case {
+        std::string text;
+        std::int32_t slot1;
+        std::int32_t slot2;
+    };
+    const Case cases[] = {
+        {"1e308\r\n-1e308\r\n", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
+        {"1e400\r\n5\r\n", 0, 5},            // too large for a double: no number
+        {"nan\r\ninf\r\n", 0, 0},
+        {"-0\r\n+7\r\n", 0, 7},
+        {"2.5\r\n3.5\r\n", 2, 4},            // halves to even
+        {"-2.5\r\n-3.7\r\n", -2, -4},
+        {"4294967296\r\n16777216\r\n", std::numeric_limits<std::int32_t>::max(), 16777216},
+        {"12abc,,7\r\n", 12, 0},             // leading number; an empty value between commas is 0
+        {"  255  ,  -3\r\n", 255, -3},
+        {std::string("\x00\xff\x80\x01 9", 6), 0, 9},
+    };
+    for (const Case& c : cases) {
+        PaletteSlots slots{};
+        double numcolors = 3;
+        readPaletteText(c.text, slots, numcolors);
+        EXPECT_EQ(slots[1], c.slot1) << c.text;
+        EXPECT_EQ(slots[2], c.slot2) << c.text;
+    }
+}
+
+TEST_F(PaletteFileTest, HugeLineAndBinaryFileReadWithoutHarm) {
+    // A 10 MB line of digits is one value too large for a double.
+    std::string text(10u << 20, '7');
+    text += "\r\n5\r\n";
+    writeFile(dir / "huge.palette", text);
+    PaletteSlots slots{};
+    double numcolors = 6;
+    ASSERT_TRUE(loadPalette(folder(), "huge.palette", slots, numcolors));
+    EXPECT_EQ(slots[1], 0);
+    EXPECT_EQ(slots[2], 5);
+    EXPECT_EQ(slots[64], 5);
+    EXPECT_EQ(numcolors, 6);
+
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37 + 11) & 0xFF);
+    writeFile(dir / "binary.palette", binary);
+    numcolors = 6;
+    EXPECT_TRUE(loadPalette(folder(), "binary.palette", slots, numcolors));
+    EXPECT_EQ(slots[65], 0);
+}
+
+TEST_F(PaletteFileTest, FilesThatCannotBeOpenedChangeNothing) {
+    fs::create_directory(dir / "folder.palette");
+    writeFile(dir / "plain", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe.palette").c_str(), 0600), 0);
+    const PaletteSlots before = fullPalette();
+    const std::vector<fs::path> unreadable = {dir / "folder.palette", dir / "missing.palette",
+                                              dir / "plain" / "under-a-file.palette", dir / "pipe.palette"};
+    for (const fs::path& file : unreadable) {
+        PaletteSlots slots = before;
+        double numcolors = 11;
+        EXPECT_FALSE(readPaletteFile(file, slots, numcolors)) << file;
+        EXPECT_EQ(slots, before);
+        EXPECT_EQ(numcolors, 11);
+    }
+    // A load names a file inside the folder, never a path.
+    writeFile(dir / "outside.palette", "5\r\n");
+    fs::create_directory(dir / "pal");
+    PaletteSlots slots = before;
+    double numcolors = 11;
+    EXPECT_FALSE(loadPalette(dir / "pal", "../outside.palette", slots, numcolors));
+    EXPECT_EQ(slots, before);
+}
+
+TEST_F(PaletteFileTest, FailedSaveKeepsTheOldFile) {
+    // The target is a folder: the save fails and the folder stays.
+    fs::create_directory(dir / "taken.palette");
+    std::string error;
+    EXPECT_FALSE(savePalette(folder(), "taken", fullPalette(), 64, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(dir / "taken.palette"));
+    // The palette folder is missing.
+    EXPECT_FALSE(savePalette(dir / "missing", "sunset", fullPalette(), 64));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(PaletteFileTest, WriteThatRunsOutOfRoomKeepsTheOldFile) {
+    // Permission bits do not stop root, a file size limit does: the child
+    // process may write no more than 100 bytes to any file.
+    const std::string old = "255\r\n" + zeroLines(63) + "2\r\n";
+    writeFile(dir / "sunset.palette", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = savePalette(dir.path(), "sunset", fullPalette(), 64);
+        ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have failed";
+    EXPECT_EQ(readFile(dir / "sunset.palette"), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"sunset.palette"});
+}
+
+TEST(PaletteFolder, CreatedWithTheDataFolder) {
+    TempDir dir;
+    const DataFolder data(dir / "home" / "plorvane");
+    ASSERT_TRUE(preparePaletteFolder(data));
+    struct stat st {};
+    ASSERT_EQ(::stat(data.paletteFolder().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(data.root().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(preparePaletteFolder(data));  // already there
+    EXPECT_TRUE(listPaletteFiles(data.paletteFolder()).empty());
+    ASSERT_TRUE(savePalette(data.paletteFolder(), "sunset", slotsOf({255}), 2));
+    EXPECT_EQ(listPaletteFiles(data.paletteFolder()), std::vector<std::string>{"sunset.palette"});
+}
+
+TEST(PaletteFolder, CannotBeCreatedGivesEmptyLists) {
+    TempDir dir;
+    writeFile(dir / "file", "x");
+    // The data folder would lie under a regular file.
+    const DataFolder underFile(dir / "file" / "plorvane");
+    std::string error;
+    EXPECT_FALSE(preparePaletteFolder(underFile, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(listPaletteFiles(underFile.paletteFolder()).empty());
+    // The palette folder's name is taken by a regular file.
+    const DataFolder taken(dir / "data");
+    fs::create_directory(taken.root());
+    writeFile(taken.paletteFolder(), "x");
+    EXPECT_FALSE(preparePaletteFolder(taken));
+    EXPECT_TRUE(listPaletteFiles(taken.paletteFolder()).empty());
+    EXPECT_EQ(readFile(taken.paletteFolder()), "x");
+}
+
+}  // namespace
+}  // namespace plorvane
