@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <system_error>
 
 namespace plorvane {
 
@@ -57,13 +56,9 @@ bool MainForm4::load() {
     nwait4_ = f.nwait4;
     timebl_ = std::clamp<std::int32_t>(f.timebl, 1, 50);
     swidth_ = f.swidth;
-    if (static_cast<std::int16_t>(f.upalette) == 1 && !setup_.paletteFolder.empty()) {
-        if (!File1.setPath(setup_.paletteFolder)) {
-            std::error_code ec;
-            std::filesystem::create_directories(setup_.paletteFolder, ec);
-            File1.setPath(setup_.paletteFolder);
-        }
-    }
+    if (static_cast<std::int16_t>(f.upalette) == 1 && setup_.data &&
+        preparePaletteFolderForDisplay(*setup_.data))
+        File1.setPath(setup_.data->paletteFolder());
 
     // The form and its picture box.
     window_ = showMode() ? platform_.createFullScreenForm() : platform_.createFormInside(setup_.host);

@@ -17,12 +17,14 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/settings_file.h"
 #include "display/mouse_move_rule.h"
 #include "display/picture_maker.h"
 #include "display/sprite_motion.h"
+#include "platform/data_folder.h"
 #include "platform/display_platform.h"
 #include "platform/file_list.h"
 #include "platform/surface.h"
@@ -42,8 +44,9 @@ struct MainFormSetup {
     // Reads the settings file as the display does.
     std::function<DisplaySettings()> readSettings;
     PictureMakerFactory makeGenerator;
-    // The palette folder, listed by `File1` in the random-palette mode.
-    std::filesystem::path paletteFolder;
+    // The data folder: `File1` lists its palette folder in the
+    // random-palette colour mode. None: no palette files.
+    std::optional<DataFolder> data;
     // Writes "0" to the run-state marker; false with a reason when it cannot
     // (show mode only).
     std::function<bool(std::string* error)> writeMarkerIdle;

@@ -1,14 +1,20 @@
-// The program's entry point. For now it knows only the render command.
+// The program's entry point: the command line goes to start-up, which opens
+// the display (Qt on X11 when built with it) only when the mode needs one.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "startup/render_command.h"
+#include "startup/dispatch.h"
+
+#ifdef PLORVANE_HAVE_QT
+#include "platform/qt/qt_platform.h"
+#endif
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--render") return plorvane::renderCommand(args);
-    std::fprintf(stderr, "usage: plorvane --render FILE [--size WxH] [--seed N]\n");
-    return 2;
+    plorvane::StartupEnvironment env = plorvane::defaultStartupEnvironment();
+#ifdef PLORVANE_HAVE_QT
+    env.openDisplay = [&argc, argv] { return plorvane::openQtDisplay(argc, argv); };
+#endif
+    return plorvane::runPlorvane(args, env);
 }

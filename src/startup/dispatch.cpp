@@ -1,0 +1,267 @@
+#include "startup/dispatch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "config/settings_file.h"
+#include "display/control_form.h"
+#include "display/generator_picture_maker.h"
+#include "display/main_form.h"
+#include "display/sample_picture.h"
+#include "platform/random.h"
+#include "startup/command_line.h"
+#include "startup/render_command.h"
+#include "startup/run_marker.h"
+#include "startup/usage.h"
+
+namespace plorvane {
+
+namespace {
+
+bool isOption(const std::string& a, const char* name) { return a == std::string("--") + name || a == std::string("-") + name; }
+
+Dispatch usageError(std::string message) {
+    Dispatch d;
+    d.action = StartAction::UsageError;
+    d.error = std::move(message);
+    return d;
+}
+
+Dispatch decideModule(const std::vector<std::string>& args, const std::string& xscreensaverWindow) {
+    bool root = false;
+    std::optional<std::uint64_t> windowId;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (isOption(a, "root")) {
+            root = true;
+        } else if (isOption(a, "window-id")) {
+            if (i + 1 >= args.size()) return usageError(a + " needs a window id (0x... or decimal)");
+            windowId = parseWindowId(args[++i]);
+            if (!windowId) return usageError("not a window id: " + args[i]);
+        } else {
+            return usageError("unknown option: " + a);
+        }
+    }
+    Dispatch d;
+    d.action = StartAction::Module;
+    d.runMode = RunMode::Module;
+    if (windowId) {
+        d.hostWindow = *windowId;
+    } else if (root && !xscreensaverWindow.empty()) {
+        const std::optional<std::uint64_t> id = parseWindowId(xscreensaverWindow);
+        if (!id) return usageError("XSCREENSAVER_WINDOW is not a window id: " + xscreensaverWindow);
+        d.hostWindow = *id;
+    }
+    return d;
+}
+
+std::uint64_t seedFromTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+    const std::uint64_t sinceMidnight =
+        static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1'000'000u +
+        static_cast<std::uint64_t>(micros);
+    // Savers started in the same microsecond (one per monitor) still differ.
+    return sinceMidnight ^ (static_cast<std::uint64_t>(::getpid()) << 40);
+}
+
+std::ostream& errStream(const StartupEnvironment& env) { return env.err ? *env.err : std::cerr; }
+std::ostream& outStream(const StartupEnvironment& env) { return env.out ? *env.out : std::cout; }
+
+std::unique_ptr<DisplayPlatform> openDisplay(const StartupEnvironment& env) {
+    return env.openDisplay ? env.openDisplay() : nullptr;
+}
+
+MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, RunMode mode) {
+    MainFormSetup setup;
+    setup.runMode = mode;
+    setup.readSettings = [file = env.data.settingsFile(), &random] { return readDisplaySettings(file, random); };
+    setup.makeGenerator = env.makeGenerator;
+    setup.data = env.data;
+    setup.errors = &errStream(env);
+    if (mode == RunMode::Show)
+        setup.writeMarkerIdle = [data = env.data](std::string* error) {
+            return writeRunMarker(data, RunMarker::NoDisplay, error);
+        };
+    return setup;
+}
+
+int runShow(const StartupEnvironment& env, RandomSource& random) {
+    // The claim is held until the display form is gone.
+    std::optional<DisplayClaim> claim = startShowMode(env.data);
+    if (!claim) return 0;  // a display runs already
+    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    if (!platform) {
+        writeRunMarker(env.data, RunMarker::NoDisplay);
+        errStream(env) << "plorvane: no display to show the screensaver on (is DISPLAY set?)\n";
+        return 1;
+    }
+    MainForm4 form(*platform, random, displaySetup(env, random, RunMode::Show));
+    if (!form.load()) {
+        errStream(env) << "plorvane: the full-screen window could not be made\n";
+        return 1;
+    }
+    return platform->run();
+}
+
+int runPreview(const StartupEnvironment& env, std::uint64_t host) {
+    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    if (!platform) return 0;  // no window to show in: the preview ends at once
+    ControlForm4 form(*platform, env.samplePicture ? env.samplePicture() : Surface(kSampleWidth, kSampleHeight));
+    form.load(host);
+    return platform->run();
+}
+
+int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host) {
+    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    if (!platform) {
+        errStream(env) << "plorvane: no display to draw on (is DISPLAY set?)\n";
+        return 1;
+    }
+    MainFormSetup setup = displaySetup(env, random, RunMode::Module);
+    setup.host = host != 0 ? host : platform->rootWindow();
+    MainForm4 form(*platform, random, std::move(setup));
+    if (!form.load()) {
+        errStream(env) << "plorvane: there is no window " << host << " to draw in\n";
+        return 1;
+    }
+    return platform->run();
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parseWindowId(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        int v = -1;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        if (v < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(v);
+    }
+    if (value == 0 || value > 0xFFFFFFFFu) return std::nullopt;
+    return value;
+}
+
+Dispatch decideDispatch(const std::vector<std::string>& args, const std::string& xscreensaverWindow) {
+    Dispatch d;
+    if (args.empty()) return d;
+    const std::string& first = args[0];
+    if (isOption(first, "help") || first == "-h") {
+        d.action = StartAction::Help;
+        return d;
+    }
+    if (isOption(first, "version")) {
+        d.action = StartAction::Version;
+        return d;
+    }
+    if (first == "--render") {
+        d.action = StartAction::Render;
+        return d;
+    }
+    if (first.size() > 1 && first[0] == '-') return decideModule(args, xscreensaverWindow);
+
+    // The command line as the system gives it: one text after the name.
+    std::string line;
+    for (std::size_t i = 0; i < args.size(); ++i) line += (i ? " " : "") + args[i];
+    const CommandLine cl = parseCommandLine(line);
+    if (cl.modeSwitch == "/C") {
+        d.action = StartAction::Configure;
+        d.runMode = RunMode::Configure;
+    } else if (cl.modeSwitch == "/S") {
+        d.action = StartAction::Show;
+        d.runMode = RunMode::Show;
+    } else if (cl.modeSwitch == "/P") {
+        d.action = StartAction::Preview;
+        d.runMode = RunMode::Preview;
+        d.hostWindow = cl.hostWindow;
+    } else if (cl.modeSwitch == "/A") {
+        d.action = StartAction::PasswordChange;
+        d.runMode = RunMode::PasswordChange;
+        d.hostWindow = cl.hostWindow;
+    }
+    return d;
+}
+
+StartupEnvironment defaultStartupEnvironment() {
+    StartupEnvironment env;
+    env.out = &std::cout;
+    env.err = &std::cerr;
+    env.makeGenerator = makeShapeGenerator;
+    env.samplePicture = makeSamplePicture;
+    env.render = renderCommand;
+    if (const char* w = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = w;
+    return env;
+}
+
+int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& env, RunMode* runMode) {
+    const Dispatch d = decideDispatch(args, env.xscreensaverWindow);
+    std::ostream& out = outStream(env);
+    std::ostream& err = errStream(env);
+    switch (d.action) {
+        case StartAction::Usage:
+            err << usageText();
+            return 2;
+        case StartAction::UsageError:
+            err << "plorvane: " << d.error << '\n' << usageText();
+            return 2;
+        case StartAction::Help:
+            out << usageText();
+            return 0;
+        case StartAction::Version:
+            out << versionText();
+            return 0;
+        case StartAction::Render:
+            return env.render ? env.render(args) : 2;
+        default:
+            break;
+    }
+
+    // 1. One random source for the whole run, seeded from the time of day.
+    SeededRandom random(env.seed ? *env.seed : seedFromTimeOfDay());
+    if (runMode) *runMode = d.runMode;
+
+    // The marker writes of configure, preview and password change come
+    // first and are not guarded: a failure ends the program with a report.
+    std::string error;
+    const auto clearMarker = [&] {
+        if (writeRunMarker(env.data, RunMarker::NoDisplay, &error)) return true;
+        err << "plorvane: " << error << '\n';
+        return false;
+    };
+    switch (d.action) {
+        case StartAction::Show:
+            return runShow(env, random);
+        case StartAction::Configure:
+            if (!clearMarker()) return 1;
+            err << "plorvane: the configuration dialog is not part of this version; the display reads "
+                << env.data.settingsFile().string() << '\n';
+            return 1;
+        case StartAction::Preview:
+            if (!clearMarker()) return 1;
+            return runPreview(env, d.hostWindow);
+        case StartAction::PasswordChange:
+            if (!clearMarker()) return 1;
+            out << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
+            return 0;
+        case StartAction::Module:
+            return runModule(env, random, d.hostWindow);
+        default:
+            return 2;
+    }
+}
+
+}  // namespace plorvane

@@ -1,0 +1,75 @@
+#pragma once
+// Start-up: reads the command line, brings the run-state marker into the
+// state the mode needs, and starts the form that serves the mode.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/picture_maker.h"
+#include "platform/data_folder.h"
+#include "platform/display_platform.h"
+#include "platform/surface.h"
+#include "startup/run_mode.h"
+
+namespace plorvane {
+
+enum class StartAction {
+    Usage,           // empty or unknown command line: usage on stderr, nothing else
+    UsageError,      // a bad option: one line and the usage on stderr
+    Help,            // --help: usage on stdout
+    Version,         // --version
+    Render,          // --render ...: the picture to a file, no display
+    Configure,       // "/C"
+    Show,            // "/S"
+    Preview,         // "/P id"
+    PasswordChange,  // "/A id"
+    Module,          // --root, --window-id: inside a screen locker's window
+};
+
+struct Dispatch {
+    StartAction action = StartAction::Usage;
+    RunMode runMode = RunMode::Undecided;
+    // "/P", "/A": the handle after the switch. Module mode: the window to
+    // draw in; 0 for the root window.
+    std::uint64_t hostWindow = 0;
+    std::string error;  // UsageError: what was wrong
+};
+
+// The decision alone. `args` are the arguments after the program's name;
+// `xscreensaverWindow` is $XSCREENSAVER_WINDOW (empty when not set).
+Dispatch decideDispatch(const std::vector<std::string>& args, const std::string& xscreensaverWindow);
+
+// A window id as xscreensaver gives it: "0x" and hex digits, or decimal.
+// Nothing for 0, an empty text, trailing junk or a value above 32 bits.
+std::optional<std::uint64_t> parseWindowId(const std::string& text);
+
+struct StartupEnvironment {
+    DataFolder data = DataFolder::fromEnvironment();
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    // Connects to the display; null when there is none.
+    std::function<std::unique_ptr<DisplayPlatform>()> openDisplay;
+    PictureMakerFactory makeGenerator;
+    std::function<Surface()> samplePicture;
+    std::function<int(const std::vector<std::string>&)> render;
+    std::string xscreensaverWindow;
+    // The seed of the random source; none: from the time of day.
+    std::optional<std::uint64_t> seed;
+};
+
+// The environment of the real program: the data folder from the
+// environment, the real generator, sample picture and render command, and
+// std::cout / std::cerr. `openDisplay` is left for main to give.
+StartupEnvironment defaultStartupEnvironment();
+
+// The entry point: runs the mode to its end and returns the process's exit
+// status. `runMode` (when given) receives the mode that start-up set.
+int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& env,
+                RunMode* runMode = nullptr);
+
+}  // namespace plorvane

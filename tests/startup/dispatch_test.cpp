@@ -1,0 +1,244 @@
+#include "startup/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "display/generator_picture_maker.h"
+#include "display/sample_picture.h"
+#include "platform/headless/headless_platform.h"
+#include "startup/run_marker.h"
+#include "support/temp_dir.h"
+
+namespace plorvane {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct DispatchCase {
+    std::vector<std::string> args;
+    StartAction action;
+    RunMode runMode;
+    std::uint64_t host;
+};
+
+TEST(Dispatch, Table) {
+    const std::string none;
+    const std::vector<DispatchCase> cases = {
+        {{}, StartAction::Usage, RunMode::Undecided, 0},
+        {{"/s"}, StartAction::Show, RunMode::Show, 0},
+        {{"/S"}, StartAction::Show, RunMode::Show, 0},
+        {{"/S", "/x"}, StartAction::Show, RunMode::Show, 0},
+        {{"/c:1234"}, StartAction::Configure, RunMode::Configure, 0},
+        {{"/C"}, StartAction::Configure, RunMode::Configure, 0},
+        {{"/p", "1234"}, StartAction::Preview, RunMode::Preview, 1234},
+        {{"/p1234"}, StartAction::Preview, RunMode::Preview, 1234},
+        {{"/P  1234"}, StartAction::Preview, RunMode::Preview, 1234},
+        {{"/P", "", "1234"}, StartAction::Preview, RunMode::Preview, 1234},
+        {{"/p"}, StartAction::Preview, RunMode::Preview, 0},
+        {{"/p", "abc"}, StartAction::Preview, RunMode::Preview, 0},
+        {{"/a", "77"}, StartAction::PasswordChange, RunMode::PasswordChange, 77},
+        {{"/x"}, StartAction::Usage, RunMode::Undecided, 0},
+        {{"S"}, StartAction::Usage, RunMode::Undecided, 0},
+        {{"/"}, StartAction::Usage, RunMode::Undecided, 0},
+        {{"--help"}, StartAction::Help, RunMode::Undecided, 0},
+        {{"-h"}, StartAction::Help, RunMode::Undecided, 0},
+        {{"--version"}, StartAction::Version, RunMode::Undecided, 0},
+        {{"--render", "x.png"}, StartAction::Render, RunMode::Undecided, 0},
+        {{"--root"}, StartAction::Module, RunMode::Module, 0},
+        {{"-root"}, StartAction::Module, RunMode::Module, 0},
+        {{"--window-id", "0x4d2"}, StartAction::Module, RunMode::Module, 1234},
+        {{"-window-id", "1234"}, StartAction::Module, RunMode::Module, 1234},
+        {{"--root", "--window-id", "0X4D2"}, StartAction::Module, RunMode::Module, 1234},
+        {{"--window-id"}, StartAction::UsageError, RunMode::Undecided, 0},
+        {{"--window-id", "0x"}, StartAction::UsageError, RunMode::Undecided, 0},
+        {{"--window-id", "12ab"}, StartAction::UsageError, RunMode::Undecided, 0},
+        {{"--window-id", "0"}, StartAction::UsageError, RunMode::Undecided, 0},
+        {{"--frobnicate"}, StartAction::UsageError, RunMode::Undecided, 0},
+    };
+    for (const DispatchCase& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const Dispatch d = decideDispatch(c.args, none);
+        EXPECT_EQ(d.action, c.action);
+        EXPECT_EQ(d.runMode, c.runMode);
+        EXPECT_EQ(d.hostWindow, c.host);
+    }
+}
+
+TEST(Dispatch, RootTakesTheScreenLockersWindow) {
+    EXPECT_EQ(decideDispatch({"--root"}, "0x2a00007").hostWindow, 0x2a00007u);
+    EXPECT_EQ(decideDispatch({"-root"}, "44040199").hostWindow, 44040199u);
+    EXPECT_EQ(decideDispatch({"--root"}, "nonsense").action, StartAction::UsageError);
+    EXPECT_EQ(decideDispatch({"--window-id", "5"}, "0x2a00007").hostWindow, 5u);
+}
+
+TEST(Dispatch, WindowIds) {
+    EXPECT_EQ(parseWindowId("0xffffffff"), std::optional<std::uint64_t>(0xffffffffu));
+    EXPECT_EQ(parseWindowId("0x100000000"), std::nullopt);
+    EXPECT_EQ(parseWindowId("4294967296"), std::nullopt);
+    EXPECT_EQ(parseWindowId("-5"), std::nullopt);
+    EXPECT_EQ(parseWindowId(" 5"), std::nullopt);
+    EXPECT_EQ(parseWindowId("007"), std::optional<std::uint64_t>(7));
+}
+
+// The real entry point on the headless platform, with the real generator
+// and a data folder of its own.
+class EntryPointTest : public ::testing::Test {
+protected:
+    EntryPointTest() {
+        env.data = DataFolder(dir.path() / "data");
+        env.out = &out;
+        env.err = &err;
+        env.makeGenerator = makeShapeGenerator;
+        env.samplePicture = makeSamplePicture;
+        env.seed = 7;
+        env.openDisplay = [this]() -> std::unique_ptr<DisplayPlatform> {
+            ++displaysOpened;
+            if (noDisplay) return nullptr;
+            auto p = std::make_unique<HeadlessPlatform>(640, 480);
+            platform = p.get();
+            p->setRunLimit(60 * kMicrosPerSecond);
+            p->addHostWindow(1234, 200, 150);
+            if (script) script(*p);
+            return p;
+        };
+    }
+
+    int run(std::vector<std::string> args) { return runPlorvane(args, env, &runMode); }
+    std::string marker() { return readFile(env.data.markerFile()); }
+    void setMarker(const std::string& text) {
+        std::filesystem::create_directories(env.data.root());
+        writeFile(env.data.markerFile(), text);
+    }
+    // Schedules a key on the full-screen form at `at`, and a look at the
+    // marker just before it.
+    void keyAt(Micros at) {
+        script = [this, at](HeadlessPlatform& p) {
+            p.at(at - 1, [this, &p] {
+                markerDuringRun = marker();
+                shownDuringRun = p.lastForm() && p.lastForm()->shown() && p.cursorCount() < 0;
+            });
+            p.at(at, [&p] { p.lastForm()->deliver({InputKind::KeyPressed, {}}); });
+        };
+    }
+
+    TempDir dir;
+    StartupEnvironment env;
+    std::ostringstream out, err;
+    RunMode runMode = RunMode::Undecided;
+    std::function<void(HeadlessPlatform&)> script;
+    HeadlessPlatform* platform = nullptr;
+    int displaysOpened = 0;
+    bool noDisplay = false;
+    std::string markerDuringRun;
+    bool shownDuringRun = false;
+};
+
+TEST_F(EntryPointTest, FirstStartRunsAndAKeyEndsItWithZero) {
+    keyAt(2 * kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(runMode, RunMode::Show);
+    EXPECT_EQ(markerDuringRun, "987\r\n");
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_EQ(displaysOpened, 1);
+    EXPECT_TRUE(shownDuringRun);
+}
+
+TEST_F(EntryPointTest, ALiveDisplayKeepsASecondStartOut) {
+    ClaimAttempt live = claimDisplay(env.data);
+    ASSERT_EQ(live.outcome, ClaimOutcome::Claimed);
+    setMarker("987\r\n");
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(displaysOpened, 0);
+    EXPECT_EQ(marker(), "987\r\n");
+}
+
+TEST_F(EntryPointTest, AStale987DoesNotBlock) {
+    setMarker("987\r\n");
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/s"}), 0);
+    EXPECT_EQ(displaysOpened, 1);
+    EXPECT_EQ(markerDuringRun, "987\r\n");
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(EntryPointTest, PreviewClearsTheMarkerAndEndsWithItsHost) {
+    setMarker("987\r\n");
+    script = [](HeadlessPlatform& p) { p.at(3 * kMicrosPerSecond, [&p] { p.destroyHostWindow(1234); }); };
+    EXPECT_EQ(run({"/p", "1234"}), 0);
+    EXPECT_EQ(runMode, RunMode::Preview);
+    EXPECT_EQ(marker(), "0\r\n");
+    ASSERT_NE(platform, nullptr);
+}
+
+TEST_F(EntryPointTest, PreviewOfNoWindowEndsAtOnce) {
+    setMarker("987\r\n");
+    EXPECT_EQ(run({"/P"}), 0);
+    EXPECT_EQ(marker(), "0\r\n");
+    // Then a show-mode start runs.
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(displaysOpened, 2);
+}
+
+TEST_F(EntryPointTest, PasswordChangeClearsTheMarkerAndSaysWhoOwnsPasswords) {
+    setMarker("987\r\n");
+    EXPECT_EQ(run({"/A", "55"}), 0);
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_NE(out.str().find("screen locker"), std::string::npos);
+    EXPECT_EQ(displaysOpened, 0);
+}
+
+TEST_F(EntryPointTest, NothingToStartWritesNothingAndOpensNothing) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}, {"--bogus"}}) {
+        err.str("");
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(err.str().find("Usage: plorvane"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(env.data.root()));
+    EXPECT_EQ(displaysOpened, 0);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("Usage: plorvane"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_NE(out.str().find("plorvane " PLORVANE_VERSION), std::string::npos);
+}
+
+TEST_F(EntryPointTest, NoDisplayEndsTheShowAndClearsTheMarker) {
+    noDisplay = true;
+    EXPECT_EQ(run({"/S"}), 1);
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_NE(err.str().find("no display"), std::string::npos);
+}
+
+TEST_F(EntryPointTest, ModuleModeDrawsInTheGivenWindowAndLeavesTheMarker) {
+    setMarker("987\r\n");
+    script = [this](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [this, &p] {
+            ASSERT_NE(p.lastForm(), nullptr);
+            EXPECT_EQ(p.lastForm()->host(), 1234u);
+            EXPECT_EQ(p.lastForm()->width(), 200);
+            p.lastForm()->deliver({InputKind::KeyPressed, {}});  // ignored
+            markerDuringRun = marker();
+        });
+    };
+    EXPECT_EQ(run({"--window-id", "0x4d2"}), HeadlessPlatform::kRunLimitReached);
+    EXPECT_EQ(markerDuringRun, "987\r\n");
+    EXPECT_EQ(marker(), "987\r\n");
+
+    env.xscreensaverWindow = "1234";
+    EXPECT_EQ(run({"--root"}), HeadlessPlatform::kRunLimitReached);
+    env.xscreensaverWindow.clear();
+    script = [](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [&p] { EXPECT_EQ(p.lastForm()->host(), HeadlessPlatform::kRootWindow); });
+    };
+    EXPECT_EQ(run({"-root"}), HeadlessPlatform::kRunLimitReached);
+    EXPECT_EQ(run({"--window-id", "99"}), 1);  // no such window
+}
+
+}  // namespace
+}  // namespace plorvane
