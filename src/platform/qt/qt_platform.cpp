@@ -1,0 +1,455 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/qt/surface_window.h"
+#include "platform/task_queue.h"
+
+namespace plorvane {
+namespace qt {
+
+class QtPlatform;
+
+// ---- Scheduler: our task queue, woken by one single-shot Qt timer ----
+
+class QtScheduler final : public Scheduler {
+public:
+    QtScheduler() {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.callOnTimeout([this] { runDue(); });
+    }
+
+    Micros now() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    TaskId callAt(Micros when, std::function<void()> task) override {
+        const TaskId id = queue_.add(when, std::move(task));
+        if (!running_) arm();
+        return id;
+    }
+    void cancel(TaskId id) override { queue_.cancel(id); }
+
+    void stop() {
+        stopped_ = true;
+        timer_.stop();
+        queue_.clear();
+    }
+
+private:
+    void runDue() {
+        running_ = true;
+        while (!stopped_) {
+            auto task = queue_.takeDue(now());
+            if (!task) break;
+            (*task)();
+        }
+        running_ = false;
+        arm();
+    }
+    void arm() {
+        if (stopped_) return;
+        const std::optional<Micros> due = queue_.nextDue();
+        if (!due) {
+            timer_.stop();
+            return;
+        }
+        const Micros wait = *due - now();
+        // Qt's timers count whole milliseconds: wake at or after the task's time.
+        const int ms = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+        timer_.start(ms);
+    }
+
+    TaskQueue queue_;
+    QTimer timer_;
+    bool running_ = false;
+    bool stopped_ = false;
+};
+
+// ---- Windows ----
+
+class QtForm;
+
+class QtPictureWindow final : public PictureWindow {
+public:
+    QtPictureWindow(QtPlatform& platform, SurfaceWindow* parent);
+    ~QtPictureWindow() override;
+
+    void setSurface(const Surface* surface) override {
+        window_->setSurface(surface);
+        if (surface && surface->width() > 0 && surface->height() > 0)
+            window_->setSize(surface->width(), surface->height());
+    }
+    void refresh() override { window_->refresh(); }
+    void setInputHandler(InputHandler handler) override;
+    void move(int left, int top) override {
+        if (left == left_ && top == top_) return;
+        left_ = left;
+        top_ = top;
+        window_->place(left, top);
+    }
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    void setVisible(bool visible) override {
+        if (visible == visible_) return;
+        visible_ = visible;
+        window_->setVisible(visible);
+    }
+    bool visible() const override { return visible_; }
+
+private:
+    QtPlatform& platform_;
+    std::unique_ptr<SurfaceWindow> window_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+};
+
+class QtForm final : public FormWindow {
+public:
+    enum class Kind { FullScreen, InsideHost, OnRoot };
+
+    QtForm(QtPlatform& platform, Kind kind, QRect geometry, xcb_window_t host);
+    ~QtForm() override;
+
+    int width() const override { return geometry_.width(); }
+    int height() const override { return geometry_.height(); }
+    void setSurface(const Surface* surface) override { window_->setSurface(surface); }
+    void refresh() override { window_->refresh(); }
+    void setInputHandler(InputHandler handler) override;
+    void show() override;
+    void close() override;
+    std::unique_ptr<PictureWindow> createPictureWindow() override {
+        return std::make_unique<QtPictureWindow>(platform_, window_.get());
+    }
+    void setCloseRequestHandler(std::function<void()> handler) override;
+    void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
+
+    xcb_window_t host() const { return host_; }
+    xcb_window_t ownWindow() const { return static_cast<xcb_window_t>(window_->winId()); }
+    void hostGone();
+
+private:
+    void grabInput();
+
+    QtPlatform& platform_;
+    Kind kind_;
+    QRect geometry_;
+    xcb_window_t host_;
+    std::unique_ptr<QWindow> foreign_;
+    std::unique_ptr<SurfaceWindow> window_;
+    std::function<void()> hostGone_;
+    bool closed_ = false;
+    bool grabbed_ = false;
+    bool gone_ = false;
+};
+
+// ---- The platform ----
+
+class QtPlatform final : public DisplayPlatform, private TimeOfDaySource, private QAbstractNativeEventFilter {
+public:
+    explicit QtPlatform(const char* programName) {
+        // Qt keeps a reference to these for the life of the application.
+        argv_[0] = const_cast<char*>(programName);
+        argc_ = 1;
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        scheduler_ = std::make_unique<QtScheduler>();
+        if (auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>()) conn_ = x11->connection();
+        if (conn_) root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        app_->installNativeEventFilter(this);
+    }
+    ~QtPlatform() override {
+        app_->removeNativeEventFilter(this);
+        scheduler_->stop();
+        scheduler_.reset();
+        // The process ends right after this. Tearing Qt down would only cost
+        // time (its font database starts fontconfig just to shut it down), so
+        // the application object is kept, reachable, until the process goes;
+        // the X server takes our windows down with the connection.
+        if (conn_) xcb_flush(conn_);
+        lastApplication_ = app_.release();
+    }
+
+    bool ok() const { return conn_ != nullptr; }
+
+    Scheduler& scheduler() override { return *scheduler_; }
+    const TimeOfDaySource& timeOfDay() const override { return *this; }
+
+    int showCursor(bool show) override {
+        const bool wasVisible = cursorCount_ >= 0;
+        cursorCount_ += show ? 1 : -1;
+        if ((cursorCount_ >= 0) != wasVisible && !cursorApplyPending_) {
+            // Applied once control is back in the event loop, so a count
+            // raised and lowered inside one handler never shows the pointer.
+            cursorApplyPending_ = true;
+            QTimer::singleShot(0, app_.get(), [this] { applyCursor(); });
+        }
+        return cursorCount_;
+    }
+    std::optional<ScreenPoint> pointerPosition() const override {
+        const QPoint p = QCursor::pos();
+        return ScreenPoint{p.x(), p.y()};
+    }
+
+    std::unique_ptr<FormWindow> createFullScreenForm() override {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return nullptr;
+        return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, screen->geometry(), 0);
+    }
+    std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override {
+        if (host == 0 || host > 0xFFFFFFFFu || !conn_) return nullptr;
+        const auto id = static_cast<xcb_window_t>(host);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, id), nullptr);
+        if (!g) return nullptr;
+        const QRect rect(0, 0, g->width, g->height);
+        std::free(g);
+        if (id == root_) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            return std::make_unique<QtForm>(*this, QtForm::Kind::OnRoot, screen ? screen->geometry() : rect, id);
+        }
+        watchDestroy(id);
+        return std::make_unique<QtForm>(*this, QtForm::Kind::InsideHost, rect, id);
+    }
+    NativeWindowId rootWindow() const override { return root_; }
+
+    int run() override {
+        if (quitting_) return status_;
+        app_->exec();
+        return status_;
+    }
+    void quit(int status) override {
+        if (quitting_) return;
+        quitting_ = true;
+        status_ = status;
+        scheduler_->stop();
+        QCoreApplication::exit(status);
+    }
+    bool quitting() const override { return quitting_; }
+
+    // Bookkeeping of our windows, for the cursor and the destroy messages.
+    void addWindow(SurfaceWindow* w) {
+        windows_.push_back(w);
+        if (cursorCount_ < 0) w->setCursor(Qt::BlankCursor);
+    }
+    void removeWindow(SurfaceWindow* w) { std::erase(windows_, w); }
+    void addForm(QtForm* f) { forms_.push_back(f); }
+    void removeForm(QtForm* f) { std::erase(forms_, f); }
+    xcb_connection_t* connection() const { return conn_; }
+
+private:
+    double secondsSinceMidnight() const override {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t t = std::chrono::system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&t, &local);
+        const double frac = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                    now.time_since_epoch())
+                                                    .count() %
+                                                1'000'000) /
+                            1e6;
+        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + frac;
+    }
+
+    void applyCursor() {
+        cursorApplyPending_ = false;
+        for (SurfaceWindow* w : windows_) {
+            if (cursorCount_ < 0)
+                w->setCursor(Qt::BlankCursor);
+            else
+                w->unsetCursor();
+        }
+    }
+
+    // Asks the X server to tell us when `window` (another program's) goes.
+    void watchDestroy(xcb_window_t window) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, window), nullptr);
+        const std::uint32_t mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        std::free(a);
+        xcb_change_window_attributes(conn_, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(conn_);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+        for (QtForm* f : forms_) {
+            if (d->window == f->host() || (f->host() != 0 && d->window == f->ownWindow())) {
+                // A task, so that it runs between two steps like any event.
+                QtForm* form = f;
+                scheduler_->callAt(scheduler_->now(), [this, form] {
+                    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) form->hostGone();
+                });
+            }
+        }
+        return false;
+    }
+
+    static inline QGuiApplication* lastApplication_ = nullptr;
+    static inline int argc_ = 1;
+    static inline char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+    std::unique_ptr<QtScheduler> scheduler_;
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    int cursorCount_ = 0;
+    bool cursorApplyPending_ = false;
+    bool quitting_ = false;
+    int status_ = 0;
+    std::vector<SurfaceWindow*> windows_;
+    std::vector<QtForm*> forms_;
+};
+
+// ---- QtPictureWindow ----
+
+QtPictureWindow::QtPictureWindow(QtPlatform& platform, SurfaceWindow* parent)
+    : platform_(platform), window_(std::make_unique<SurfaceWindow>(parent, platform.connection())) {
+    window_->setFlags(Qt::FramelessWindowHint);
+    window_->setGeometry(0, 0, 1, 1);
+    // Moving the sprite is the server's business alone.
+    window_->quietAfterFirstExpose(true);
+    platform_.addWindow(window_.get());
+}
+
+QtPictureWindow::~QtPictureWindow() { platform_.removeWindow(window_.get()); }
+
+void QtPictureWindow::setInputHandler(InputHandler handler) {
+    window_->onInput = [this, handler = std::move(handler)](const InputEvent& e) {
+        if (handler && !platform_.quitting()) handler(e);
+    };
+}
+
+// ---- QtForm ----
+
+QtForm::QtForm(QtPlatform& platform, Kind kind, QRect geometry, xcb_window_t host)
+    : platform_(platform), kind_(kind), geometry_(geometry), host_(host) {
+    if (kind_ == Kind::InsideHost) {
+        foreign_.reset(QWindow::fromWinId(host));
+        window_ = std::make_unique<SurfaceWindow>(foreign_.get(), platform.connection());
+        window_->setFlags(Qt::FramelessWindowHint);
+    } else {
+        window_ = std::make_unique<SurfaceWindow>(nullptr, platform.connection());
+        Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
+        flags |= kind_ == Kind::FullScreen ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint;
+        window_->setFlags(flags);
+        window_->setTitle(QStringLiteral("Screen Saver Main Form"));
+    }
+    window_->setGeometry(geometry_);
+    // Uncovered parts (where the sprite was) are repainted by the server.
+    window_->quietAfterFirstExpose(false);
+    window_->onExposed = [this] {
+        if (kind_ == Kind::FullScreen && !grabbed_ && !closed_) grabInput();
+    };
+    platform_.addWindow(window_.get());
+    platform_.addForm(this);
+}
+
+QtForm::~QtForm() {
+    platform_.removeForm(this);
+    platform_.removeWindow(window_.get());
+    window_.reset();
+    foreign_.reset();
+}
+
+void QtForm::setInputHandler(InputHandler handler) {
+    window_->onInput = [this, handler = std::move(handler)](const InputEvent& e) {
+        if (handler && !platform_.quitting() && !closed_) handler(e);
+    };
+}
+
+void QtForm::setCloseRequestHandler(std::function<void()> handler) {
+    window_->onCloseRequest = [this, handler = std::move(handler)] {
+        if (handler && !platform_.quitting() && !closed_) handler();
+    };
+}
+
+void QtForm::show() {
+    window_->show();
+    if (kind_ == Kind::FullScreen) {
+        window_->raise();
+        window_->requestActivate();
+        grabInput();
+    } else if (kind_ == Kind::OnRoot) {
+        window_->lower();
+    }
+    if (platform_.connection()) xcb_flush(platform_.connection());
+}
+
+void QtForm::grabInput() {
+    // An override-redirect window gets no focus from a window manager: the
+    // keyboard and the pointer are grabbed instead. A grab fails until the
+    // window is viewable; the first expose tries again.
+    const bool keyboard = window_->setKeyboardGrabEnabled(true);
+    const bool pointer = window_->setMouseGrabEnabled(true);
+    grabbed_ = keyboard && pointer;
+}
+
+void QtForm::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (grabbed_) {
+        window_->setKeyboardGrabEnabled(false);
+        window_->setMouseGrabEnabled(false);
+    }
+    window_->hide();
+    if (platform_.connection()) xcb_flush(platform_.connection());
+}
+
+void QtForm::hostGone() {
+    if (gone_) return;
+    gone_ = true;
+    if (hostGone_) hostGone_();
+}
+
+}  // namespace qt
+
+namespace {
+
+void setDefault(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) ::setenv(name, value, 1);
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv) {
+    // Is there a display at all? Qt would abort the process without one.
+    int screen = 0;
+    xcb_connection_t* probe = xcb_connect(nullptr, &screen);
+    const bool reachable = probe && xcb_connection_has_error(probe) == 0;
+    if (probe) xcb_disconnect(probe);
+    if (!reachable) return nullptr;
+
+    // X11 window ids are the currency of the preview and of xscreensaver;
+    // one device pixel is one of our pixels; no OpenGL, no desktop theme
+    // plug-in, no accessibility bus: a screensaver needs none of them.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setDefault("QT_ENABLE_HIGHDPI_SCALING", "0");
+    setDefault("QT_XCB_GL_INTEGRATION", "none");
+    setDefault("QT_QPA_PLATFORMTHEME", "generic");
+    setDefault("QT_ACCESSIBILITY", "0");
+    setDefault("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+
+    auto platform = std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane");
+    if (!platform->ok()) return nullptr;
+    return platform;
+}
+
+}  // namespace plorvane
