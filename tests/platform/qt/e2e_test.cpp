@@ -1,0 +1,203 @@
+// The real program on a private X server: show mode, preview and module
+// mode, driven with xdotool and checked on the screen.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+#include "config/settings_file.h"
+#include "display/sample_picture.h"
+#include "platform/text_file.h"
+#include "support/temp_dir.h"
+#include "x_test_server.h"
+
+namespace plorvane {
+namespace {
+
+using testing::Process;
+using testing::readFile;
+using testing::TempDir;
+using testing::waitUntil;
+using testing::XTestServer;
+
+constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
+
+// Whether the n x n block at (x0, y0) of a w-wide image has the eight
+// symmetries of a square.
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
+    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t c = at(x, y);
+            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
+        }
+    return true;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        // The pointer rests in the middle of the screen.
+        ASSERT_TRUE(server.xdotool({"mousemove", "512", "384"}));
+    }
+
+    Process start(std::vector<std::string> args, std::vector<std::string> env = {}) {
+        args.insert(args.begin(), PLORVANE_BIN);
+        env.push_back("DISPLAY=" + server.display());
+        env.push_back("PLORVANE_HOME=" + home().string());
+        // Qt keeps some memory until the process ends; that is no leak of ours.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        env.push_back("XSCREENSAVER_WINDOW=");
+        return Process(args, env);
+    }
+
+    std::filesystem::path home() const { return dir.path() / "data"; }
+    std::string marker() const { return readFile(home() / "Plorvane.tempfile"); }
+
+    void writeSettings(double mpattern, double nwait4, int timebl) {
+        SettingsFields f = displayDefaults();
+        f.mpattern = mpattern;
+        f.nwait4 = nwait4;
+        f.timebl = timebl;
+        f.smode2 = 0;
+        f.swidth = 200;
+        std::filesystem::create_directories(home());
+        ASSERT_TRUE(writeFileAtomically(home() / "Plorvane.settings", settingsFileText(f, PaletteSlots{})));
+    }
+
+    // Waits until the full-screen form shows a picture: the pattern's grid
+    // lines (and the single shape's field) are in the border colour.
+    bool pictureShown() {
+        return waitUntil([this] { return server.pixel(server.root(), 0, 0) == kBorderPixel; });
+    }
+
+    XTestServer server{1024, 768};
+    TempDir dir;
+};
+
+TEST_F(EndToEnd, ShowModeDrawsASymmetricPatternHidesThePointerAndEndsOnAKey) {
+    const std::optional<bool> before = server.pointerVisible();
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    EXPECT_EQ(marker(), "987\r\n");
+
+    // No settings file: a pattern of tiles of 200 at a pitch of 201 from
+    // (1, 1); each tile's first 199 rows and columns are symmetric.
+    const auto img = server.image(server.root(), 1024, 768);
+    ASSERT_EQ(img.size(), 1024u * 768u);
+    EXPECT_TRUE(blockIsSymmetric(img, 1024, 1, 1, 199));
+    EXPECT_TRUE(blockIsSymmetric(img, 1024, 1 + 201 * 2, 1 + 201, 199));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(img[static_cast<std::size_t>(1 + y) * 1024 + 1 + x],
+                      img[static_cast<std::size_t>(202 + y) * 1024 + 403 + x]);
+    std::set<std::uint32_t> colours(img.begin(), img.end());
+    EXPECT_GE(colours.size(), 4u);
+
+    if (before) {
+        EXPECT_TRUE(*before);
+        EXPECT_TRUE(waitUntil([this] { return server.pointerVisible() == std::optional<bool>(false); }));
+    }
+
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+    if (before) {
+        EXPECT_TRUE(waitUntil([this] { return server.pointerVisible() == std::optional<bool>(true); }));
+    }
+}
+
+TEST_F(EndToEnd, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
+    Process first = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    Process second = start({"/s"});
+    EXPECT_EQ(second.wait(), std::optional<int>(0));
+    EXPECT_FALSE(first.poll().has_value());
+    EXPECT_EQ(marker(), "987\r\n");
+    ASSERT_TRUE(server.xdotool({"click", "1"}));
+    EXPECT_EQ(first.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
+    writeSettings(0, 1, 50);
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    // The sprite's frame is black (its background); find where it is, twice.
+    auto spriteBox = [this] {
+        const auto img = server.image(server.root(), 1024, 768);
+        int minX = 1024, minY = 768;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (img[static_cast<std::size_t>(y) * 1024 + x] != kBorderPixel) {
+                    minX = std::min(minX, x);
+                    minY = std::min(minY, y);
+                }
+        return std::make_pair(minX, minY);
+    };
+    ASSERT_TRUE(waitUntil([&] { return spriteBox().first < 1024; }));
+    const auto a = spriteBox();
+    ASSERT_TRUE(waitUntil([&] { return spriteBox() != a; }));
+    const auto b = spriteBox();
+    // One pixel a tick on each axis: a diagonal move.
+    EXPECT_EQ(std::abs(b.first - a.first), std::abs(b.second - a.second));
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(EndToEnd, PreviewShowsTheSampleInItsHostAndEndsWithIt) {
+    const xcb_window_t host = server.createWindow(50, 50, 240, 180);
+    Process preview = start({"/p", std::to_string(host)});
+    ASSERT_TRUE(waitUntil([&] { return server.children(host).size() == 1; }));
+    const Surface sample = makeSamplePicture();
+    auto showsSample = [&] {
+        const auto img = server.image(host, 240, 180);
+        if (img.size() != 240u * 180u) return false;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Colour c = (x < kSampleWidth && y < kSampleHeight) ? sample.pixelAt(x, y) : packColour(0, 0, 255);
+                const std::uint32_t want = (static_cast<std::uint32_t>(redOf(c)) << 16) |
+                                           (static_cast<std::uint32_t>(greenOf(c)) << 8) |
+                                           static_cast<std::uint32_t>(blueOf(c));
+                if (img[static_cast<std::size_t>(y) * 240 + x] != want) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(showsSample));
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_FALSE(preview.poll().has_value());
+    server.destroyWindow(host);
+    EXPECT_EQ(preview.wait(), std::optional<int>(0));
+}
+
+TEST_F(EndToEnd, PreviewOfNoWindowEndsAtOnce) {
+    Process preview = start({"/p", "12345"});
+    EXPECT_EQ(preview.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(EndToEnd, ModuleModeDrawsInAGivenWindowAndEndsOnSigterm) {
+    const xcb_window_t host = server.createWindow(100, 100, 400, 300);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%x", host);
+    Process module = start({"--window-id", id});
+    EXPECT_TRUE(waitUntil([&] { return server.pixel(host, 0, 0) == kBorderPixel; }));
+    // Input is the screen locker's business: a key changes nothing.
+    ASSERT_TRUE(server.xdotool({"mousemove", "200", "200", "key", "a"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(module.poll().has_value());
+    EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.tempfile"));
+    module.signal(SIGTERM);
+    EXPECT_TRUE(module.wait().has_value());
+}
+
+}  // namespace
+}  // namespace plorvane

@@ -1,0 +1,219 @@
+#include "x_test_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#ifdef PLORVANE_E2E_XFIXES
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#endif
+
+extern char** environ;
+
+namespace plorvane::testing {
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ---- Process ----
+
+Process::Process(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& x : extraEnv)
+            if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& x : extraEnv) env.push_back(x);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+}
+
+Process::~Process() {
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+    }
+}
+
+Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        this->~Process();
+        pid_ = other.pid_;
+        status_ = other.status_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+std::optional<int> Process::poll() {
+    if (status_ || pid_ <= 0) return status_;
+    int st = 0;
+    if (::waitpid(pid_, &st, WNOHANG) == pid_)
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return status_;
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+    waitUntil([this] { return poll().has_value(); }, timeout);
+    return status_;
+}
+
+void Process::signal(int sig) {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+// ---- XTestServer ----
+
+XTestServer::XTestServer(int width, int height) : width_(width), height_(height) {
+    // Xvfb picks a free display number and writes it to our pipe.
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    xvfb_ = Process({PLORVANE_XVFB_BIN, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                     "tcp", "-noreset"},
+                    {});
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n == 1) {
+            if (c == '\n') break;
+            number += c;
+        } else if (n == 0) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ::close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    connection_ = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
+        return;
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
+XTestServer::~XTestServer() {
+    if (connection_) xcb_disconnect(connection_);
+    xvfb_.signal(SIGTERM);
+    if (!xvfb_.wait(std::chrono::seconds(5))) xvfb_.signal(SIGKILL);
+}
+
+std::vector<std::uint32_t> XTestServer::image(xcb_window_t window, int w, int h) {
+    std::vector<std::uint32_t> out;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(w),
+                      static_cast<std::uint16_t>(h), ~0u),
+        nullptr);
+    if (!r) return out;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+    const int n = xcb_get_image_data_length(r) / 4;
+    out.assign(data, data + n);
+    for (auto& p : out) p &= 0xFFFFFFu;
+    std::free(r);
+    return out;
+}
+
+std::uint32_t XTestServer::pixel(xcb_window_t window, int x, int y) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    if (!r) return 0xFFFFFFFFu;
+    std::uint32_t p = 0;
+    std::memcpy(&p, xcb_get_image_data(r), 4);
+    std::free(r);
+    return p & 0xFFFFFFu;
+}
+
+xcb_window_t XTestServer::createWindow(int x, int y, int w, int h) {
+    const xcb_window_t id = xcb_generate_id(connection_);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const std::uint32_t values[] = {0x00808080u};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(connection_, id);
+    xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    std::free(sync);
+    return id;
+}
+
+void XTestServer::destroyWindow(xcb_window_t window) {
+    xcb_destroy_window(connection_, window);
+    xcb_flush(connection_);
+}
+
+std::vector<xcb_window_t> XTestServer::children(xcb_window_t window) {
+    std::vector<xcb_window_t> out;
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (!t) return out;
+    const xcb_window_t* c = xcb_query_tree_children(t);
+    out.assign(c, c + xcb_query_tree_children_length(t));
+    std::free(t);
+    return out;
+}
+
+bool XTestServer::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all{PLORVANE_XDOTOOL_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    Process p(all, {"DISPLAY=" + display_});
+    return p.wait() == std::optional<int>(0);
+}
+
+std::optional<bool> XTestServer::pointerVisible() {
+#ifdef PLORVANE_E2E_XFIXES
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) return std::nullopt;
+    int event = 0, error = 0;
+    std::optional<bool> visible;
+    if (XFixesQueryExtension(dpy, &event, &error)) {
+        int major = 4, minor = 0;
+        XFixesQueryVersion(dpy, &major, &minor);
+        if (XFixesCursorImage* img = XFixesGetCursorImage(dpy)) {
+            bool opaque = false;
+            for (int i = 0; i < img->width * img->height; ++i) opaque = opaque || (img->pixels[i] >> 24) != 0;
+            visible = opaque;
+            XFree(img);
+        }
+    }
+    XCloseDisplay(dpy);
+    return visible;
+#else
+    return std::nullopt;
+#endif
+}
+
+}  // namespace plorvane::testing

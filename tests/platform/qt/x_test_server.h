@@ -1,0 +1,78 @@
+#pragma once
+// A private Xvfb server for one test, a connection to it, processes started
+// on it, and the X requests the tests need (windows, screenshots, pointer).
+
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plorvane::testing {
+
+// Polls `done` every 10 ms until it holds or `timeout` passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+class Process {
+public:
+    Process() = default;
+    Process(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv);
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+
+    pid_t pid() const { return pid_; }
+    // The exit status once the process ended (128 + signal for a signal).
+    std::optional<int> poll();
+    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void signal(int sig);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+class XTestServer {
+public:
+    XTestServer(int width, int height);
+    ~XTestServer();
+    XTestServer(const XTestServer&) = delete;
+    XTestServer& operator=(const XTestServer&) = delete;
+
+    bool ok() const { return connection_ != nullptr; }
+    const std::string& display() const { return display_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Pixels of a window (or the root) as 0x00RRGGBB, row-major.
+    std::vector<std::uint32_t> image(xcb_window_t window, int w, int h);
+    std::uint32_t pixel(xcb_window_t window, int x, int y);
+
+    // A mapped top-level window with a plain background; the test owns it.
+    xcb_window_t createWindow(int x, int y, int w, int h);
+    void destroyWindow(xcb_window_t window);
+    std::vector<xcb_window_t> children(xcb_window_t window);
+
+    // Runs xdotool on this display; true when it succeeded.
+    bool xdotool(const std::vector<std::string>& args);
+
+    // Whether the pointer shows as an image with any opaque pixel (XFIXES);
+    // nothing when the extension cannot be used.
+    std::optional<bool> pointerVisible();
+
+private:
+    Process xvfb_;
+    std::string display_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    int width_;
+    int height_;
+};
+
+}  // namespace plorvane::testing
