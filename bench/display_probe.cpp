@@ -1,0 +1,118 @@
+// Measures one run of the screensaver on an X server (built and used by
+// display_measure.sh): the time from start to the first picture on the
+// screen, the CPU time it takes over a stretch between two pictures, and its
+// peak resident memory.
+//
+//   display_probe SECONDS PROGRAM ARGS...
+//
+// Starts PROGRAM on $DISPLAY, polls the screen's top-left pixel until it
+// shows the border colour of a picture (red 1, green 0, blue 0), waits two
+// seconds, measures CPU over SECONDS, then ends the program with SIGTERM.
+// Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=...
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// CPU time of all the process's threads, in nanoseconds.
+long long cpuNanos(pid_t pid) {
+    long long total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+            long long onCpu = 0;
+            if (in >> onCpu) total += onCpu;
+        }
+        closedir(d);
+    }
+    return total;
+}
+
+long peakRssKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+std::uint32_t topLeftPixel(xcb_connection_t* c, xcb_window_t root) {
+    xcb_get_image_reply_t* r =
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u), nullptr);
+    if (!r) return 0xFFFFFFFFu;
+    std::uint32_t p = 0;
+    std::memcpy(&p, xcb_get_image_data(r), 4);
+    std::free(r);
+    return p & 0xFFFFFFu;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: display_probe SECONDS PROGRAM ARGS...\n");
+        return 2;
+    }
+    const double seconds = std::atof(argv[1]);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "display_probe: no display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (topLeftPixel(c, root) == 0x010000u) {
+        std::fprintf(stderr, "display_probe: the screen already shows a picture\n");
+        return 1;
+    }
+
+    pid_t pid = -1;
+    const auto started = Clock::now();
+    if (posix_spawn(&pid, argv[2], nullptr, nullptr, argv + 2, environ) != 0) {
+        std::perror("display_probe: spawn");
+        return 1;
+    }
+    double firstMs = -1;
+    while (Clock::now() - started < std::chrono::seconds(10)) {
+        if (topLeftPixel(c, root) == 0x010000u) {
+            firstMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long long cpu0 = cpuNanos(pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long long cpu1 = cpuNanos(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long rss = peakRssKb(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    xcb_disconnect(c);
+    std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld\n", firstMs,
+                100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss);
+    return firstMs < 0 ? 1 : 0;
+}
