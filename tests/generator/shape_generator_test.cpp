@@ -406,3 +406,39 @@ TEST(ShapeGenerator, LargestSizeLeavesTheSquareAMarginInsideTheSurface) {
 
 }  // namespace
 }  // namespace plorvane
+
+namespace plorvane {
+namespace {
+
+TEST(ShapeGenerator, HalfPixelPositionsLandOnMirroredPixels) {
+    // Scripted draws: the step (0.5, 0.5), the bend, then the turn
+    // (0.5, 0.25). At smoothness 1 the turn is added to the step and the step
+    // normalised, so pen 0 moves exactly one pixel right per step and stands
+    // on x offsets 0.5, 1.5, 2.5, ... for a whole detail period (50 steps).
+    // Rounding each pen's own position halves up would put pen 0 on offset
+    // k + 1 and its mirror image on -k, one pixel off the mirrored pixel.
+    testing_support::ScriptedRandom random(
+        {0.0, 0.5, 0.5, 0.0, 0.5, 0.5, 0.0, 0.5, 0.25, 0.0, 0.25}, 5);
+    Surface surface(1000, 1000, kBlack);
+    PictureBox picture;
+    testing_support::RecordingHost host;
+    ShapeGenerator generator(surface, picture, host, random);
+    GeneratorState& st = generator.state();
+    st.swidth = 400;
+    st.sharpf = 1;
+    st.detailf = 1;
+    st.complexy = 2;
+    st.complexy4 = 1e6;  // the first attempt is kept
+    st.tcolor2 = 0;
+    generator.makeshape2();
+    ASSERT_EQ(st.attempts, 1);
+    // The first tile's centre is (200, 200); pen 0 stood at (0.5, 0.5), so
+    // it and its seven images are dots around the centre pixel.
+    for (const auto& [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+        EXPECT_EQ(surface.pixelAt(200 + dx, 200 + dy), kBorder) << dx << ", " << dy;
+    }
+    EXPECT_TRUE(hasSquareSymmetry(surface, 200, 200, 199));
+}
+
+}  // namespace
+}  // namespace plorvane
