@@ -92,8 +92,6 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     if (st.usedColours.size() < 16) st.usedColours.resize(16);
     std::fill(st.usedColours.begin() + 1, st.usedColours.begin() + 16, 0);
     st.usedColours[0] = st.usedColours[7] = st.usedColours[15] = 1;
-    // Clearing to the border colour and then to white leaves a white surface.
-    surface_.setBackground(kWhite);
     st.rough = st.circle2 == 0 ? 1 : 0;
 
     ctx.width = surface_.width();
@@ -102,6 +100,22 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     ctx.cy = ctx.height / 2;
     ctx.s = static_cast<int>(st.swidth);
     ctx.h = ctx.s / 2;
+    const int r = ctx.workRadius();
+    ctx.boundedBackground = ctx.cx - r >= 0 && ctx.cy - r >= 0 && ctx.cx + r < ctx.width &&
+                            ctx.cy + r < ctx.height;
+    // Only a stationary single shape leaves the surface around its square on
+    // show; the others repaint the whole surface after the capture.
+    ctx.paintOutside = single && st.smode2 != 0;
+
+    // Clearing to the border colour and then to white leaves a white surface.
+    // Outside the working square nothing reads the surface before the fill
+    // or the tiling repaints it, so once the background is white a clear of
+    // that square gives the same picture.
+    if (ctx.boundedBackground && surface_.background() == kWhite) {
+        surface_.filledBox(ctx.cx - r, ctx.cy - r, ctx.cx + r, ctx.cy + r, kWhite);
+    } else {
+        surface_.setBackground(kWhite);
+    }
 
     // Phases 3 and 4.
     generator_detail::traceOutline(ctx);
