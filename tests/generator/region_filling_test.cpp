@@ -190,6 +190,38 @@ TEST(RegionFilling, MoreThanAThousandRegionColoursAreAllRecorded) {
     EXPECT_TRUE(hasSquareSymmetry(rig.surface, 220, 220, 219));
 }
 
+TEST(RegionFilling, BoundedBackgroundPassPaintsWhatTheWholeSurfaceFillPaints) {
+    // An outline with an opening in the outer ring and a cross left of it.
+    auto draw = [](FillRig& rig) {
+        rig.square(40);
+        rig.square(22);
+        rig.surface.setPixelAt(100, 60, kWhite);
+        rig.surface.setPixelAt(140, 100, kWhite);
+        rig.surface.line(20, 100, 50, 100, kLightGrey);
+        rig.st.palcolors[1] = 255;
+    };
+    FillRig whole(PictureMode::single, {}, 6);
+    FillRig bounded(PictureMode::single, {}, 6);
+    FillRig inside(PictureMode::single, {}, 6);
+    draw(whole);
+    draw(bounded);
+    draw(inside);
+    bounded.ctx.boundedBackground = true;
+    inside.ctx.boundedBackground = true;
+    inside.ctx.paintOutside = false;
+    fillRegions(whole.ctx);
+    fillRegions(bounded.ctx);
+    fillRegions(inside.ctx);
+    EXPECT_EQ(whole.surface.pixels(), bounded.surface.pixels());
+    for (int y = 100 - 43; y <= 100 + 43; ++y) {
+        for (int x = 100 - 43; x <= 100 + 43; ++x) {
+            ASSERT_EQ(inside.surface.pixelAt(x, y), whole.surface.pixelAt(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(whole.at(30, 0), kBorder);  // the open ring took the background
+    EXPECT_EQ(whole.at(0, 0), 255u);
+}
+
 TEST(RegionFilling, OpenOutlineLetsTheBackgroundIntoTheShape) {
     FillRig rig;
     rig.square(25);
