@@ -357,6 +357,14 @@ const AdversarialCase kAdversarial[] = {
          s.palcolors[3] = -9;
          s.palcolors[4] = 255;
      }},
+    {"circlingWalks", [](GeneratorState& s) {
+         // The turn is never renewed, so walks may circle without end, and
+         // no attempt is ever good enough.
+         s.detailf = 1e12;
+         s.sharpf = 1;
+         s.complexy = 2;
+         s.complexy4 = -1e6;
+     }},
     {"everythingAtOnce", [](GeneratorState& s) {
          s.swidth = 1e9;
          s.sharpf = 100;
