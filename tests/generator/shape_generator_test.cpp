@@ -450,3 +450,42 @@ TEST(ShapeGenerator, HalfPixelPositionsLandOnMirroredPixels) {
 
 }  // namespace
 }  // namespace plorvane
+
+namespace plorvane {
+namespace {
+
+std::uint64_t fingerprint(const Surface& surface) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const Colour c : surface.pixels()) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+TEST(ShapeGenerator, SeedsGiveTheSamePicturesInEveryBuild) {
+    // Fingerprints of pictures made in a Release build; a Debug or sanitizer
+    // build, or another machine, must make the very same pixels.
+    struct Case {
+        std::uint64_t seed;
+        bool pattern;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {{1, false, 8763151436855280528ull},
+                          {2, true, 10801275672398726144ull},
+                          {3, false, 12775276828159164086ull},
+                          {4, true, 5708401214855930667ull},
+                          {5, false, 8880182712541378144ull}};
+    for (const Case& c : cases) {
+        GeneratorRig rig(1024, 768, c.seed);
+        varySettings(rig.st(), c.seed + 100);
+        rig.st().smode2 = 1;
+        if (c.pattern) rig.generator.makeshape2();
+        else rig.generator.makeshape();
+        const std::uint64_t got = fingerprint(rig.surface) ^ fingerprint(rig.picture.image);
+        EXPECT_EQ(got, c.expected) << "seed " << c.seed;
+    }
+}
+
+}  // namespace
+}  // namespace plorvane
