@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Sets up (packages, configure, build) and runs Plorvane.
+# Sets up (packages, configure, build) and runs Plorvane. Without a display it
+# renders one picture, as the screensaver would show it, to plorvane.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-if [ ! -x build/src/plorvane ]; then
-  echo "Plorvane's program is not built yet: this stage holds the drawing surface and the file"
-  echo "formats, which the test command exercises (bash scripts/test.sh)."
-  exit 0
-fi
-exec build/src/plorvane "$@"
+out=${PLORVANE_PICTURE:-plorvane.png}
+build/src/plorvane --render "$out" "$@"
+echo "Rendered one picture with the current settings to $out"

@@ -44,6 +44,18 @@ struct PictureContext {
     int h = 0;       // s / 2, also the start radius R
     int level = 0;   // smoothness level L, 0 to 8
 
+    // The outline lies within h + 1 of the centre. When the square of half
+    // side h + 3 about the centre fits on the surface, the background pass
+    // works inside it: its edge, in the border colour, holds the fill in,
+    // and what lies beyond is painted directly (or not at all, when the
+    // picture repaints the whole surface afterwards). Otherwise the pass is
+    // one flood fill from (1, 1) over the whole surface.
+    bool boundedBackground = false;
+    // Whether what lies beyond the shape's square stays on show after the
+    // picture (a stationary single shape) and must take the border colour.
+    bool paintOutside = true;
+    int workRadius() const { return h + 3; }
+
     double U() { return random.next(); }
     // A coin: 1 or 2.
     int coin() { return static_cast<int>(std::floor(2.0 * U())) + 1; }

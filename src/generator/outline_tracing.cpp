@@ -23,8 +23,13 @@ namespace {
 constexpr double kSqrt2 = 1.4142135623730951;
 
 // A walk that has not ended after this many steps is thrown away like one
-// that left its box. Walks that end normally take a few times the radius.
-int maxWalkSteps(int s) { return 64 * (s + 10); }
+// that left its box. Walks that end take a few times the radius, rarely more
+// than 40 times it; a walk whose drivers are never renewed (a detail period
+// beyond any walk) can circle for ever.
+std::int64_t maxWalkSteps(int s) { return 256 * (static_cast<std::int64_t>(s) + 10); }
+// All attempts of one picture together take at most this many steps; when
+// they are used up, the attempt under way is kept as it stands.
+std::int64_t maxPictureSteps(int s) { return 64 * maxWalkSteps(s); }
 
 struct Vec {
     double x = 0;
@@ -84,13 +89,17 @@ public:
     void run() {
         Surface& surface = ctx_.surface;
         ctx_.work.dotted.clear();
+        std::int64_t stepsLeft = maxPictureSteps(ctx_.s);
         for (int attempt = 1;; ++attempt) {
             st_.attempts = attempt;
-            const bool last = attempt >= ShapeGenerator::kMaxAttempts;
-            const Outcome outcome = runAttempt();
+            const bool lastAttempt = attempt >= ShapeGenerator::kMaxAttempts;
+            const std::int64_t limit = std::min(maxWalkSteps(ctx_.s), stepsLeft);
+            std::int64_t steps = 0;
+            const Outcome outcome = runAttempt(limit, steps);
+            stepsLeft -= steps;
             writeBack();
             const bool keep = outcome == Outcome::ended && !(st_.hhmn > st_.hitlimit);
-            if (keep || last) break;
+            if (keep || lastAttempt || stepsLeft <= 0) break;
             erase();
         }
         ctx_.work.dotted.clear();
@@ -101,7 +110,8 @@ public:
 private:
     enum class Outcome { ended, thrownAway };
 
-    Outcome runAttempt() {
+    // Runs one attempt of at most `limit` steps; `steps` counts them.
+    Outcome runAttempt(std::int64_t limit, std::int64_t& steps) {
         Surface& surface = ctx_.surface;
         const int cx = ctx_.cx;
         const int cy = ctx_.cy;
@@ -134,8 +144,7 @@ private:
 
         ix_ = pixelOffset(ox_);
         iy_ = pixelOffset(oy_);
-        const int stepLimit = maxWalkSteps(ctx_.s);
-        for (int n = 0; n < stepLimit; ++n) {
+        for (steps = 0; steps < limit; ++steps) {
             plotAxisPens();
             st_.detcount += 1;
             if (st_.detcount > st_.detlimit) renewDriver();

@@ -25,8 +25,11 @@ bool tilePattern(PictureContext& ctx, const PictureBox& picture) {
     const int height = ctx.height;  // H' = floor(H)
     const int pitch = s + 1;
 
-    // The free lines between the tiles show the border colour.
-    surface.filledBox(0, 0, width - 1, height - 1, kBorder);
+    // The free lines between the tiles, column 0 and row 0 show the border
+    // colour; the tiles cover everything else (the last column and row of
+    // tiles reach the surface's edge), so only the lines are painted.
+    for (int gap = 0; gap < width; gap += pitch) surface.filledBox(gap, 0, gap, height - 1, kBorder);
+    for (int gap = 0; gap < height; gap += pitch) surface.filledBox(0, gap, width - 1, gap, kBorder);
 
     int x = 1;
     int y = 1;

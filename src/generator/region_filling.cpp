@@ -53,10 +53,30 @@ private:
     // colour.
     void fillBackground() {
         setFillColour(kBorder);
-        for (int i = 0; i < kMaxFills; ++i) {
-            surface_.floodFill(1, 1, kBorder, kBorder);
-            if (!blackOrWhite(surface_.pixel(2, 2))) break;
+        if (!ctx_.boundedBackground) {
+            for (int i = 0; i < kMaxFills; ++i) {
+                surface_.floodFill(1, 1, kBorder, kBorder);
+                if (!blackOrWhite(surface_.pixel(2, 2))) break;
+            }
+            return;
         }
+        // Beyond h + 1 from the centre the surface holds no border colour, so
+        // everything there belongs to the corner's area: the square's edge
+        // at h + 3 and the surface beyond it take the border colour directly,
+        // and one fill from the ring just inside the edge paints the rest.
+        const int cx = ctx_.cx;
+        const int cy = ctx_.cy;
+        const int r = ctx_.workRadius();
+        surface_.box(cx - r, cy - r, cx + r, cy + r, kBorder);
+        if (ctx_.paintOutside) {
+            const int w = ctx_.width;
+            const int h = ctx_.height;
+            if (cy - r > 0) surface_.filledBox(0, 0, w - 1, cy - r - 1, kBorder);
+            if (cy + r < h - 1) surface_.filledBox(0, cy + r + 1, w - 1, h - 1, kBorder);
+            if (cx - r > 0) surface_.filledBox(0, cy - r, cx - r - 1, cy + r, kBorder);
+            if (cx + r < w - 1) surface_.filledBox(cx + r + 1, cy - r, w - 1, cy + r, kBorder);
+        }
+        surface_.floodFill(cx - r + 1, cy - r + 1, kBorder, kBorder);
     }
 
     // Pass 2: the top-right quarter, rows from the top of the square down to

@@ -49,6 +49,22 @@ int ShapeGenerator::largestSize(int width, int height) {
 void ShapeGenerator::makeshape() { makePicture(PictureMode::single); }
 void ShapeGenerator::makeshape2() { makePicture(PictureMode::pattern); }
 
+void ShapeGenerator::drawRandomParameters(PictureMode mode) {
+    GeneratorState& st = state_;
+    const bool single = mode == PictureMode::single;
+    // An animated single shape keeps the random size of its first picture
+    // after the settings were read.
+    if (st.sizeran == 1 && (!single || st.smode2 != 0 || st.smode22 == 0)) {
+        st.swidth = std::floor(random_.next() * 360.0) + 40.0;
+    }
+    if (single) st.smode22 = 1;
+    if (st.detran == 1) st.detailf = std::floor(random_.next() * 25.0) + 1.0;
+    if (st.compran == 1) st.complexy4 = std::floor(random_.next() * 25.0) + 1.0;
+    if (st.smoothran == 1) st.sharpf = std::floor(random_.next() * 9.0) + 1.0;
+}
+
+bool ShapeGenerator::blanksAfterCapture() const { return state_.smode2 == 0; }
+
 void ShapeGenerator::makePicture(PictureMode mode) {
     GeneratorState& st = state_;
     const bool single = mode == PictureMode::single;
@@ -58,13 +74,7 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     if (st.upalette == 1 && !generator_detail::pickRandomPalette(st, random_, host_)) return;
 
     // Phase 2: random parameters.
-    if (st.sizeran == 1 && (!single || st.smode2 != 0 || st.smode22 == 0)) {
-        st.swidth = std::floor(random_.next() * 360.0) + 40.0;
-    }
-    if (single) st.smode22 = 1;
-    if (st.detran == 1) st.detailf = std::floor(random_.next() * 25.0) + 1.0;
-    if (st.compran == 1) st.complexy4 = std::floor(random_.next() * 25.0) + 1.0;
-    if (st.smoothran == 1) st.sharpf = std::floor(random_.next() * 9.0) + 1.0;
+    drawRandomParameters(mode);
 
     // A size the surface cannot hold (or no size at all) is limited to the
     // range the surface can show; the limited size stays in `swidth`.
@@ -92,8 +102,6 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     if (st.usedColours.size() < 16) st.usedColours.resize(16);
     std::fill(st.usedColours.begin() + 1, st.usedColours.begin() + 16, 0);
     st.usedColours[0] = st.usedColours[7] = st.usedColours[15] = 1;
-    // Clearing to the border colour and then to white leaves a white surface.
-    surface_.setBackground(kWhite);
     st.rough = st.circle2 == 0 ? 1 : 0;
 
     ctx.width = surface_.width();
@@ -102,6 +110,22 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     ctx.cy = ctx.height / 2;
     ctx.s = static_cast<int>(st.swidth);
     ctx.h = ctx.s / 2;
+    const int r = ctx.workRadius();
+    ctx.boundedBackground = ctx.cx - r >= 0 && ctx.cy - r >= 0 && ctx.cx + r < ctx.width &&
+                            ctx.cy + r < ctx.height;
+    // Only a single shape without the blank after the capture leaves the
+    // surface around its square on show; the others repaint all of it.
+    ctx.paintOutside = single && !blanksAfterCapture();
+
+    // Clearing to the border colour and then to white leaves a white surface.
+    // Outside the working square nothing reads the surface before the fill
+    // or the tiling repaints it, so once the background is white a clear of
+    // that square gives the same picture.
+    if (ctx.boundedBackground && surface_.background() == kWhite) {
+        surface_.filledBox(ctx.cx - r, ctx.cy - r, ctx.cx + r, ctx.cy + r, kWhite);
+    } else {
+        surface_.setBackground(kWhite);
+    }
 
     // Phases 3 and 4.
     generator_detail::traceOutline(ctx);
@@ -121,9 +145,8 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     picture_.hasPicture = true;
 
     if (single) {
-        if (st.smode2 == 0) {
-            surface_.filledBox(0, 0, ctx.width - 1, ctx.height - 1, kBorder);
-        }
+        // An animated shape is seen only in `Picture1`: the form is blanked.
+        if (blanksAfterCapture()) surface_.filledBox(0, 0, ctx.width - 1, ctx.height - 1, kBorder);
     } else if (!generator_detail::tilePattern(ctx, picture_)) {
         host_.endRun();
         return;

@@ -63,7 +63,13 @@ public:
     static int largestSize(int width, int height);
 
 private:
+    // The display's generator and the configuration dialog's differ only in
+    // these steps: where the random parameters come from, whether the form
+    // is blanked after a single shape's capture, the options above, and what
+    // the host does with its timers, palette list and a failed capture.
     void makePicture(PictureMode mode);
+    void drawRandomParameters(PictureMode mode);
+    bool blanksAfterCapture() const;
 
     GeneratorState state_;
     Surface& surface_;

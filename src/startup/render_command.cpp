@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <optional>
 
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
 #include "config/settings_file.h"
 #include "generator/shape_generator.h"
 #include "palettes/palette_file.h"
@@ -111,6 +115,19 @@ private:
     std::vector<std::string> entries_;
 };
 
+// The file is written through a private temporary; give it the permissions
+// a newly created file gets.
+void giveUsualPermissions(const std::filesystem::path& file) {
+#if defined(__unix__)
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::error_code ec;
+    std::filesystem::permissions(file, static_cast<std::filesystem::perms>(0666 & ~mask), ec);
+#else
+    (void)file;
+#endif
+}
+
 std::uint64_t timeOfDaySeed() {
     return static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count());
@@ -158,6 +175,7 @@ int renderCommand(const std::vector<std::string>& args) {
         if (error.empty()) error = "cannot be written";
         return usageError(request.file.string() + ": " + error);
     }
+    giveUsualPermissions(request.file);
     return 0;
 }
 
