@@ -1,0 +1,38 @@
+#include "platform/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace plorvane {
+namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
+TEST(FileList, ListsMatchingFilesInByteOrderAndRefuses) {
+    TempDir dir;
+    for (const char* name : {"b.palette", "A.palette", "a.palette", "notes.txt", "x.palette.bak", ".palette"})
+        writeFile(dir / name, "1\r\n");
+    std::filesystem::create_directory(dir / "folder.palette");
+    FileList list;
+    list.setPattern("*.palette");
+    ASSERT_TRUE(list.setPath(dir.path()));
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"A.palette", "a.palette", "b.palette"}));
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.entry(2), "b.palette");
+
+    // A folder that does not exist is refused; the old one stays.
+    EXPECT_FALSE(list.setPath(dir / "missing"));
+    EXPECT_EQ(list.path(), dir.path());
+    // A refresh sees files that came and went.
+    std::filesystem::remove(dir / "a.palette");
+    writeFile(dir / "c.palette", "");
+    list.refresh();
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"A.palette", "b.palette", "c.palette"}));
+    list.setSelectedIndex(5);
+    EXPECT_EQ(list.selectedIndex(), -1);
+}
+
+}  // namespace
+}  // namespace plorvane
