@@ -20,15 +20,6 @@ namespace {
 
 constexpr int kSeeds = 50;
 
-class QuietHost final : public GeneratorHost {
-public:
-    void stopTimers(PictureMode) override {}
-    void restartTimers(PictureMode) override {}
-    std::vector<std::string> paletteFileEntries() override { return {}; }
-    std::filesystem::path paletteFolder() override { return {}; }
-    void endRun() override {}
-};
-
 // A random source whose sequence can be restarted from a new seed.
 class ReseedableRandom final : public RandomSource {
 public:
@@ -66,7 +57,7 @@ double memsetSeconds(int width, int height) {
 void pictureBenchmark(benchmark::State& state, PictureMode mode, int width, int height, int size) {
     Surface surface(width, height, kBlack);
     PictureBox picture;
-    QuietHost host;
+    DetachedGeneratorHost host;
     ReseedableRandom random;
     ShapeGenerator generator(surface, picture, host, random);
     GeneratorState& st = generator.state();

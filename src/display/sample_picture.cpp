@@ -7,16 +7,6 @@ namespace plorvane {
 
 namespace {
 
-// The sample draws on its own; it needs no timers and no palette files.
-class SampleHost final : public GeneratorHost {
-public:
-    void stopTimers(PictureMode) override {}
-    void restartTimers(PictureMode) override {}
-    std::vector<std::string> paletteFileEntries() override { return {}; }
-    std::filesystem::path paletteFolder() override { return {}; }
-    void endRun() override {}
-};
-
 constexpr std::uint64_t kSampleSeed = 20260521;
 
 }  // namespace
@@ -24,7 +14,7 @@ constexpr std::uint64_t kSampleSeed = 20260521;
 Surface makeSamplePicture() {
     Surface surface(kSampleWidth, kSampleHeight);
     PictureBox picture;
-    SampleHost host;
+    DetachedGeneratorHost host;
     SeededRandom random(kSampleSeed);
     ShapeGenerator generator(surface, picture, host, random);
     GeneratorState& st = generator.state();

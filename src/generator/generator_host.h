@@ -37,4 +37,18 @@ public:
     virtual void endRun() = 0;
 };
 
+// The host of pictures drawn away from any form (the preview's sample, a
+// rendered file, a benchmark): no timers and no palette files; a failed
+// capture is only recorded.
+class DetachedGeneratorHost : public GeneratorHost {
+public:
+    void stopTimers(PictureMode) override {}
+    void restartTimers(PictureMode) override {}
+    std::vector<std::string> paletteFileEntries() override { return {}; }
+    std::filesystem::path paletteFolder() override { return {}; }
+    void endRun() override { runEnded = true; }
+
+    bool runEnded = false;
+};
+
 }  // namespace plorvane

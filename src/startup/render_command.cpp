@@ -93,7 +93,7 @@ std::optional<std::string> parseRequest(const std::vector<std::string>& args, Re
 }
 
 // The display form's side of the generator when nothing is on a screen.
-class RenderHost final : public GeneratorHost {
+class RenderHost final : public DetachedGeneratorHost {
 public:
     explicit RenderHost(std::filesystem::path folder, bool listFiles)
         : folder_(std::move(folder)) {
@@ -102,13 +102,8 @@ public:
         // was then. A missing folder lists nothing.
         if (listFiles) entries_ = listPaletteFiles(folder_);
     }
-    void stopTimers(PictureMode) override {}
-    void restartTimers(PictureMode) override {}
     std::vector<std::string> paletteFileEntries() override { return entries_; }
     std::filesystem::path paletteFolder() override { return folder_; }
-    void endRun() override { ended = true; }
-
-    bool ended = false;
 
 private:
     std::filesystem::path folder_;
@@ -153,7 +148,7 @@ int renderCommand(const std::vector<std::string>& args) {
 
     if (st.mpattern == 0) generator.makeshape();
     if (st.mpattern == 1) generator.makeshape2();
-    if (host.ended) {
+    if (host.runEnded) {
         std::fprintf(stderr, "plorvane: the picture could not be captured\n");
         return 1;
     }
