@@ -133,10 +133,15 @@ void MainForm4::showNewPicture() {
 void MainForm4::onTimer2() {
     if (ended_) return;
     mouseMoves_.clearCount();
+    const Micros drawStart = platform_.scheduler().now();
     if (makePicture() == PictureMaker::Outcome::CaptureFailed) {
         endAfterFailedCapture();
         return;
     }
+    // No pass runs while the generator draws: the fast passes due in that
+    // time are not made up, so the new shape goes on from where the old one
+    // was instead of leaping ahead.
+    passOrigin_ += platform_.scheduler().now() - drawStart;
     mouseMoves_.clearCount();
 }
 

@@ -150,6 +150,30 @@ TEST_F(SpriteTest, FastSpeedDoesNotRaceAfterAStall) {
     EXPECT_LE(std::fabs(form->sprite().abb - before), 250.0 + 1);
 }
 
+// The loop does not run while the generator draws: a new picture appears
+// where the old one was and moves on from there, without a leap for the
+// time the picture took.
+TEST_F(SpriteTest, FastSpeedDoesNotLeapOverThePictureTime) {
+    singleShape(0);
+    fields.timebl = 2;
+    log.spendPerPicture = s(0.2);
+    start();
+    platform->runUntil(s(7));
+    ASSERT_GE(log.pictures.size(), 3u);
+    const auto& moves = sprite().moves();
+    // No window move covers more than two frames of passes (the first frame
+    // may be longer than one grid step), pictures or not.
+    const double most = 250.0 * 2 * kFrameInterval / kMicrosPerSecond + 1;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        ASSERT_LE(std::abs(moves[i].left - moves[i - 1].left), most) << "move " << i << " at " << moves[i].at;
+        ASSERT_LE(std::abs(moves[i].top - moves[i - 1].top), most) << "move " << i << " at " << moves[i].at;
+    }
+    // Time spent drawing is not moving time: 25 000 passes a second of the rest.
+    const Micros drawing = static_cast<Micros>(log.pictures.size() - 1) * s(0.2);
+    const std::int64_t expected = 1 + (platform->now() - s(0.2) - drawing) * 25000 / kMicrosPerSecond;
+    EXPECT_NEAR(static_cast<double>(form->passesRun()), static_cast<double>(expected), 400);
+}
+
 TEST_F(SpriteTest, StationaryShapeNeverShowsTheSprite) {
     for (double nwait4 : {0.0, 1.0}) {
         SCOPED_TRACE(nwait4);
