@@ -154,6 +154,9 @@ private:
     std::unique_ptr<QWindow> foreign_;
     std::unique_ptr<SurfaceWindow> window_;
     std::function<void()> hostGone_;
+    // Tries the grabs again while another program holds the keyboard or
+    // the pointer.
+    QTimer grabRetry_;
     bool closed_ = false;
     bool grabbed_ = false;
     bool gone_ = false;
@@ -352,6 +355,11 @@ QtForm::QtForm(QtPlatform& platform, Kind kind, QRect geometry, xcb_window_t hos
         window_->setTitle(QStringLiteral("Screen Saver Main Form"));
     }
     window_->setGeometry(geometry_);
+    grabRetry_.setInterval(100);
+    grabRetry_.callOnTimeout([this] {
+        if (!grabbed_ && !closed_ && window_->isExposed()) grabInput();
+        if (grabbed_ || closed_) grabRetry_.stop();
+    });
     // Uncovered parts (where the sprite was) are repainted by the server.
     window_->quietAfterFirstExpose(false);
     window_->onExposed = [this] {
@@ -396,14 +404,19 @@ void QtForm::grabInput() {
     // An override-redirect window gets no focus from a window manager: the
     // keyboard and the pointer are grabbed instead. A grab fails until the
     // window is viewable; the first expose tries again.
+    // Another program may hold a grab for a while (an open menu): then the
+    // grabs are tried again until they succeed, as the keys would otherwise
+    // go to whichever window has the focus.
     const bool keyboard = window_->setKeyboardGrabEnabled(true);
     const bool pointer = window_->setMouseGrabEnabled(true);
     grabbed_ = keyboard && pointer;
+    if (!grabbed_ && !grabRetry_.isActive()) grabRetry_.start();
 }
 
 void QtForm::close() {
     if (closed_) return;
     closed_ = true;
+    grabRetry_.stop();
     if (grabbed_) {
         window_->setKeyboardGrabEnabled(false);
         window_->setMouseGrabEnabled(false);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <cstdio>
 #include <set>
@@ -122,6 +123,42 @@ TEST_F(EndToEnd, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(marker(), "987\r\n");
     ASSERT_TRUE(server.xdotool({"click", "1"}));
     EXPECT_EQ(first.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+// Another program holds the keyboard when the screensaver starts (an open
+// menu, say). The screensaver takes the keyboard as soon as it is free, so a
+// key still ends the run after the focus has gone to another window.
+TEST_F(EndToEnd, TheKeyboardIsTakenOnceAnotherProgramLetsItGo) {
+    xcb_connection_t* c = server.connection();
+    auto grabKeyboard = [&] {
+        xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, server.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool taken = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(r);
+        return taken;
+    };
+    auto ungrabKeyboard = [&] {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    };
+    ASSERT_TRUE(grabKeyboard());
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its first tries met our grab
+    ungrabKeyboard();
+    // The focus goes to another window, as a window manager may give it.
+    const xcb_window_t other = server.createWindow(0, 0, 10, 10);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    EXPECT_TRUE(waitUntil([&] {
+        if (!grabKeyboard()) return true;  // the screensaver holds it
+        ungrabKeyboard();
+        return false;
+    }));
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
 }
 
