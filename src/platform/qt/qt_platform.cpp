@@ -217,6 +217,9 @@ public:
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override {
         if (host == 0 || host > 0xFFFFFFFFu || !conn_) return nullptr;
         const auto id = static_cast<xcb_window_t>(host);
+        // Watched before it is measured: a host that goes after the
+        // measurement is then reported, one that went before is not found.
+        if (id != root_ && !watchDestroy(id)) return nullptr;
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, id), nullptr);
         if (!g) return nullptr;
         const QRect rect(0, 0, g->width, g->height);
@@ -225,7 +228,6 @@ public:
             QScreen* screen = QGuiApplication::primaryScreen();
             return std::make_unique<QtForm>(*this, QtForm::Kind::OnRoot, screen ? screen->geometry() : rect, id);
         }
-        watchDestroy(id);
         return std::make_unique<QtForm>(*this, QtForm::Kind::InsideHost, rect, id);
     }
     NativeWindowId rootWindow() const override { return root_; }
@@ -279,13 +281,16 @@ private:
     }
 
     // Asks the X server to tell us when `window` (another program's) goes.
-    void watchDestroy(xcb_window_t window) {
+    // False when there is no such window.
+    bool watchDestroy(xcb_window_t window) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, window), nullptr);
-        const std::uint32_t mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (!a) return false;
+        const std::uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         std::free(a);
         xcb_change_window_attributes(conn_, window, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(conn_);
+        return true;
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
