@@ -42,7 +42,10 @@ struct PictureContext {
     int cy = 0;      // floor(H / 2)
     int s = 0;       // floored size, a multiple of 10
     int h = 0;       // s / 2, also the start radius R
-    int level = 0;   // smoothness level L, 0 to 8
+    int level = 0;   // smoothness level L made whole (floored), 0 to 8
+    // L itself, 0 to 8; fractional when the smoothness is. Between 2 and 3 it
+    // is neither at most 2 nor at least 3, and the walk renews no driver.
+    double exactLevel = 0;
 
     // The outline lies within h + 1 of the centre. When the square of half
     // side h + 3 about the centre fits on the surface, the background pass

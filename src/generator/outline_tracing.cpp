@@ -182,10 +182,10 @@ private:
     void renewDriver() {
         st_.detlimit = st_.detailfz;
         st_.detcount = 0;
-        if (ctx_.level <= 2) {
+        if (ctx_.exactLevel <= 2) {
             turn_ = turnVector();
             if (st_.rough == 0) normalise(turn_);
-        } else {
+        } else if (ctx_.exactLevel >= 3) {
             Vec& top = chain_[ctx_.level - 2];
             top = turnVector();
             if (st_.rough == 0) normalise(top);

@@ -17,12 +17,11 @@ namespace {
 // background pass's seed at (1, 1).
 constexpr int kSizeMargin = 3;
 
-// The smoothness level L = smoothness - 1, from the whole part of the
-// smoothness limited to 1..9, which the chain vectors can hold.
-int smoothnessLevel(double sharpf) {
+// The smoothness level L = smoothness - 1, from the smoothness limited to
+// 1..9, which the chain vectors can hold. Fractions are kept.
+double smoothnessLevel(double sharpf) {
     if (std::isnan(sharpf)) return 0;
-    const double limited = std::clamp(std::floor(sharpf), 1.0, 9.0);
-    return static_cast<int>(limited) - 1;
+    return std::clamp(sharpf, 1.0, 9.0) - 1.0;
 }
 
 }  // namespace
@@ -91,7 +90,8 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     const double unflooredSize = st.swidth;
     st.hitlimit = unflooredSize / 4.0 + (unflooredSize / 50.0) * (st.complexy4 - 1.0);
     PictureContext ctx{st, surface_, random_, options_, *work_, mode};
-    ctx.level = smoothnessLevel(st.sharpf);
+    ctx.exactLevel = smoothnessLevel(st.sharpf);
+    ctx.level = static_cast<int>(std::floor(ctx.exactLevel));
     st.sharpf -= 1.0;
     st.smooth3 = ctx.level >= 2 ? 1 : 0;
     st.swidth = 10.0 * std::floor(st.swidth / 10.0);

@@ -185,6 +185,38 @@ INSTANTIATE_TEST_SUITE_P(Examples, DerivedQuantities,
                                            DerivedCase{200, 20, 1, 6, 50},
                                            DerivedCase{200, 20, 25, 6, 146}));
 
+// A smoothness between 3 and 4 (the dialog keeps fractions) gives a level
+// that is neither at most 2 nor at least 3: the walk then renews no driver,
+// and after the attempt's own vectors it draws nothing at random. So the
+// outline is the same whatever the later draws are.
+TEST(ShapeGenerator, SmoothnessBetweenThreeAndFourRenewsNoDriver) {
+    // Step, bend, turn and sway: a coin of 1, x = 0.1, y = 0.9 each
+    // (regular style, so a turn vector draws no second coin).
+    const std::vector<double> vectors = {0.1, 0.1, 0.9, 0.1, 0.1, 0.9,
+                                         0.1, 0.1, 0.9, 0.1, 0.1, 0.9};
+    std::vector<Colour> outlines[2];
+    for (int run = 0; run < 2; ++run) {
+        Surface surface(800, 600, kBlack);
+        PictureBox picture;
+        testing_support::RecordingHost host;
+        testing_support::ScriptedRandom random(vectors, run == 0 ? 5 : 6);
+        ShapeGenerator generator(surface, picture, host, random);
+        GeneratorState& st = generator.state();
+        st.swidth = 200;
+        st.detailf = 25;  // detail period 1: a renewal every other step
+        st.complexy4 = 25;
+        st.sharpf = 3.5;
+        st.complexy = 1;
+        st.smode2 = 1;
+        st.tcolor2 = 0;
+        generator.makeshape();
+        EXPECT_EQ(st.attempts, 1);
+        EXPECT_EQ(st.sharpf, 3.5);
+        for (const Colour c : surface.pixels()) outlines[run].push_back(c == kBorder ? 1 : 0);
+    }
+    EXPECT_TRUE(outlines[0] == outlines[1]);
+}
+
 TEST(ShapeGenerator, SinglePictureLeavesItsFieldsAndTimers) {
     GeneratorRig rig(800, 600, 21);
     GeneratorState& st = rig.st();
