@@ -167,8 +167,9 @@ int renderCommand(const std::vector<std::string>& args) {
         ? savePng(form, request.file, &error)
         : saveBmp(form, request.file);
     if (!written) {
-        if (error.empty()) error = "cannot be written";
-        return usageError(request.file.string() + ": " + error);
+        // The PNG writer's reason names the file already.
+        if (error.empty()) error = request.file.string() + ": cannot be written";
+        return usageError(error);
     }
     giveUsualPermissions(request.file);
     return 0;
