@@ -143,9 +143,14 @@ public:
     xcb_window_t host() const { return host_; }
     xcb_window_t ownWindow() const { return static_cast<xcb_window_t>(window_->winId()); }
     void hostGone();
+    // The server reports `window` covered in part or whole by another
+    // window; the full-screen form raises itself when it is its own.
+    void obscured(xcb_window_t window);
 
 private:
     void grabInput();
+    void watchVisibility();
+    void raiseNow();
 
     QtPlatform& platform_;
     Kind kind_;
@@ -157,6 +162,10 @@ private:
     // Tries the grabs again while another program holds the keyboard or
     // the pointer.
     QTimer grabRetry_;
+    // Raises held back while another window keeps raising itself over the
+    // form, so that the two take turns at a bounded rate.
+    QTimer raiseLater_;
+    std::chrono::steady_clock::time_point lastRaise_{};
     bool closed_ = false;
     bool grabbed_ = false;
     bool gone_ = false;
@@ -296,7 +305,17 @@ private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-        if ((ev->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        const std::uint8_t kind = ev->response_type & 0x7f;
+        if (kind == XCB_VISIBILITY_NOTIFY) {
+            // Only the full-screen form asks for these. The server reports
+            // a window covered by other windows, never by its own children:
+            // the sprite moving over the form tells nothing.
+            const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(ev);
+            if (v->state == XCB_VISIBILITY_UNOBSCURED) return false;
+            for (QtForm* f : forms_) f->obscured(v->window);
+            return false;
+        }
+        if (kind != XCB_DESTROY_NOTIFY) return false;
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
         for (QtForm* f : forms_) {
             if (d->window == f->host() || (f->host() != 0 && d->window == f->ownWindow())) {
@@ -370,6 +389,8 @@ QtForm::QtForm(QtPlatform& platform, Kind kind, QRect geometry, xcb_window_t hos
     window_->onExposed = [this] {
         if (kind_ == Kind::FullScreen && !grabbed_ && !closed_) grabInput();
     };
+    raiseLater_.setSingleShot(true);
+    raiseLater_.callOnTimeout([this] { raiseNow(); });
     platform_.addWindow(window_.get());
     platform_.addForm(this);
 }
@@ -396,6 +417,7 @@ void QtForm::setCloseRequestHandler(std::function<void()> handler) {
 void QtForm::show() {
     window_->show();
     if (kind_ == Kind::FullScreen) {
+        watchVisibility();
         window_->raise();
         window_->requestActivate();
         grabInput();
@@ -403,6 +425,43 @@ void QtForm::show() {
         window_->lower();
     }
     if (platform_.connection()) xcb_flush(platform_.connection());
+}
+
+void QtForm::watchVisibility() {
+    // The form is above everything for the whole run: an override-redirect
+    // window mapped later (a notification, a panel raising itself) would
+    // otherwise cover it. The server says when the form becomes covered,
+    // and the form raises itself again.
+    xcb_connection_t* c = platform_.connection();
+    if (!c) return;
+    const xcb_window_t w = ownWindow();
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    if (!a) return;
+    const std::uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    std::free(a);
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+}
+
+void QtForm::obscured(xcb_window_t window) {
+    if (kind_ != Kind::FullScreen || closed_ || window != ownWindow() || raiseLater_.isActive()) return;
+    // At most one raise every 20 ms: a window that raises itself whenever
+    // it is covered would otherwise keep both programs busy.
+    constexpr auto kGap = std::chrono::milliseconds(20);
+    const auto since = std::chrono::steady_clock::now() - lastRaise_;
+    if (since >= kGap)
+        raiseNow();
+    else
+        raiseLater_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kGap - since).count()));
+}
+
+void QtForm::raiseNow() {
+    xcb_connection_t* c = platform_.connection();
+    if (closed_ || !c) return;
+    lastRaise_ = std::chrono::steady_clock::now();
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, ownWindow(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
 }
 
 void QtForm::grabInput() {
@@ -422,6 +481,7 @@ void QtForm::close() {
     if (closed_) return;
     closed_ = true;
     grabRetry_.stop();
+    raiseLater_.stop();
     if (grabbed_) {
         window_->setKeyboardGrabEnabled(false);
         window_->setMouseGrabEnabled(false);

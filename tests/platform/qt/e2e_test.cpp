@@ -179,13 +179,54 @@ TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
         return std::make_pair(minX, minY);
     };
     ASSERT_TRUE(waitUntil([&] { return spriteBox().first < 1024; }));
+    // The form raises itself when it is covered; its own sprite moving over
+    // it must not count as covering it. Watched from here: a visibility
+    // change, or a restack of the form, while the sprite moves.
+    xcb_connection_t* c = server.connection();
+    const xcb_window_t form = server.topMappedChild(server.root());
+    const std::uint32_t mask = XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, form, XCB_CW_EVENT_MASK, &mask);
     const auto a = spriteBox();
     ASSERT_TRUE(waitUntil([&] { return spriteBox() != a; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto b = spriteBox();
     // One pixel a tick on each axis: a diagonal move.
     EXPECT_EQ(std::abs(b.first - a.first), std::abs(b.second - a.second));
+    EXPECT_GT(std::abs(b.first - a.first), 10);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    int formEvents = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        const int kind = e->response_type & 0x7f;
+        formEvents += kind == XCB_VISIBILITY_NOTIFY || kind == XCB_CONFIGURE_NOTIFY;
+        std::free(e);
+    }
+    EXPECT_EQ(formEvents, 0);
 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+// Windows put over the screensaver later (a notification, a panel that
+// raises itself) go under it again: it stays above everything.
+TEST_F(EndToEnd, ShowModeStaysAboveWindowsPutOverIt) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    const xcb_window_t form = server.topMappedChild(server.root());
+    constexpr std::uint32_t kGreen = 0x00FF00;
+    const xcb_window_t popup = server.createWindow(0, 0, 300, 200, kGreen, true);
+    auto formOnTop = [&] {
+        return server.topMappedChild(server.root()) == form && server.pixel(server.root(), 0, 0) == kBorderPixel;
+    };
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
+    // Raised again over the form: under it again.
+    xcb_connection_t* c = server.connection();
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, popup, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
+
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
 }

@@ -158,13 +158,14 @@ std::uint32_t XTestServer::pixel(xcb_window_t window, int x, int y) {
     return p & 0xFFFFFFu;
 }
 
-xcb_window_t XTestServer::createWindow(int x, int y, int w, int h) {
+xcb_window_t XTestServer::createWindow(int x, int y, int w, int h, std::uint32_t colour, bool overrideRedirect) {
     const xcb_window_t id = xcb_generate_id(connection_);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    const std::uint32_t values[] = {0x00808080u};
+    const std::uint32_t values[] = {colour, overrideRedirect ? 1u : 0u};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection_, id);
     xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
     std::free(sync);
@@ -184,6 +185,18 @@ std::vector<xcb_window_t> XTestServer::children(xcb_window_t window) {
     out.assign(c, c + xcb_query_tree_children_length(t));
     std::free(t);
     return out;
+}
+
+xcb_window_t XTestServer::topMappedChild(xcb_window_t window) {
+    const std::vector<xcb_window_t> all = children(window);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, *it), nullptr);
+        const bool mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (mapped) return *it;
+    }
+    return 0;
 }
 
 bool XTestServer::xdotool(const std::vector<std::string>& args) {

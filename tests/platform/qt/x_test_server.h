@@ -54,10 +54,16 @@ public:
     std::vector<std::uint32_t> image(xcb_window_t window, int w, int h);
     std::uint32_t pixel(xcb_window_t window, int x, int y);
 
-    // A mapped top-level window with a plain background; the test owns it.
-    xcb_window_t createWindow(int x, int y, int w, int h);
+    // A mapped top-level window with a plain background (0x00RRGGBB); the
+    // test owns it. An override-redirect one is placed by no window manager
+    // and goes on top of its siblings, as notifications and panels do.
+    xcb_window_t createWindow(int x, int y, int w, int h, std::uint32_t colour = 0x808080,
+                              bool overrideRedirect = false);
     void destroyWindow(xcb_window_t window);
+    // Children in stacking order, bottom first.
     std::vector<xcb_window_t> children(xcb_window_t window);
+    // The highest mapped child of `window`, or 0.
+    xcb_window_t topMappedChild(xcb_window_t window);
 
     // Runs xdotool on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
