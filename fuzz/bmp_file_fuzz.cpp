@@ -15,15 +15,12 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_require.h"
 #include "platform/surface.h"
 
 using namespace plorvane;
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 // A file in this process's scratch folder, which is removed at exit.
 std::filesystem::path scratch(const char* name) {
@@ -50,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<Surface> s = loadBmp(input);
     if (!s) return 0;
-    check(s->width() >= 1 && s->width() <= 16384 && s->height() >= 1 && s->height() <= 16384);
-    check(static_cast<std::size_t>(s->width()) * static_cast<std::size_t>(s->height()) * 3 <= size);
-    for (const Colour p : s->pixels()) check(p <= Surface::kColourMask);
+    require(s->width() >= 1 && s->width() <= 16384 && s->height() >= 1 && s->height() <= 16384);
+    require(static_cast<std::size_t>(s->width()) * static_cast<std::size_t>(s->height()) * 3 <= size);
+    for (const Colour p : s->pixels()) require(p <= Surface::kColourMask);
 
     const auto copy = scratch("copy.bmp");
-    check(saveBmp(*s, copy));
+    require(saveBmp(*s, copy));
     const std::optional<Surface> again = loadBmp(copy);
-    check(again.has_value() && again->pixels() == s->pixels() && again->width() == s->width());
+    require(again.has_value() && again->pixels() == s->pixels() && again->width() == s->width());
     return 0;
 }

@@ -7,13 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "platform/text_file.h"
-
-namespace {
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -13,18 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "palettes/palette_file.h"
 #include "platform/text_file.h"
 
 using namespace plorvane;
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -33,24 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     slots.fill(12345);
     double numcolors = 7.5;
     readPaletteText(text, slots, numcolors);
-    check(slots[0] == 12345);
-    for (std::size_t i = kPaletteSlots + 1; i < slots.size(); ++i) check(slots[i] == 12345);
+    require(slots[0] == 12345);
+    for (std::size_t i = kPaletteSlots + 1; i < slots.size(); ++i) require(slots[i] == 12345);
 
     PaletteSlots again;
     again.fill(-99);
     double count = -1;
     readPaletteText(paletteFileText(slots, numcolors), again, count);
     for (int i = 1; i <= kPaletteSlots; ++i) {
-        check(again[static_cast<std::size_t>(i)] == slots[static_cast<std::size_t>(i)]);
+        require(again[static_cast<std::size_t>(i)] == slots[static_cast<std::size_t>(i)]);
     }
-    check(count == static_cast<double>(roundHalfEven(numcolors)) || !std::isfinite(numcolors));
+    require(count == static_cast<double>(roundHalfEven(numcolors)) || !std::isfinite(numcolors));
 
     if (const auto name = paletteName(text)) {
-        check(isSafePaletteName(*name));
-        check(name->size() <= kPaletteNameFieldLength);
-        check(name->front() != ' ');
-        check(name->find('.') == std::string::npos);
-        check(name->find('/') == std::string::npos);
+        require(isSafePaletteName(*name));
+        require(name->size() <= kPaletteNameFieldLength);
+        require(name->front() != ' ');
+        require(name->find('.') == std::string::npos);
+        require(name->find('/') == std::string::npos);
     }
     return 0;
 }

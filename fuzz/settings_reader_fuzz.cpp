@@ -7,15 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "config/settings_file.h"
 
 namespace {
 
 using plorvane::SettingsFields;
 
-void require(bool ok) {
-    if (!ok) std::abort();
-}
 
 bool allFinite(const SettingsFields& f) {
     const double values[] = {f.detailf, f.swidth,  f.complexy2, f.complexy,  f.tcolor,   f.nsides,

@@ -14,15 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_require.h"
 #include "platform/surface.h"
 
 using namespace plorvane;
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 class Input {
 public:
@@ -72,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 s.dot(x, y, c);
                 if (s.contains(toPixel(x), toPixel(y)) && toPixel(x + 1.0) == toPixel(x) + 1 &&
                     toPixel(y + 1.0) == toPixel(y) + 1) {
-                    check(s.pixel(x, y) == (c & Surface::kColourMask));
+                    require(s.pixel(x, y) == (c & Surface::kColourMask));
                 }
                 break;
             }
@@ -85,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     s.box(x1, y1, x2, y2, c);
                 } else {
                     s.filledBox(x1, y1, x2, y2, c);
-                    if (s.contains(toPixel(x1), toPixel(y1))) check(s.pixel(x1, y1) == c);
-                    if (s.contains(toPixel(x2), toPixel(y2))) check(s.pixel(x2, y2) == c);
+                    if (s.contains(toPixel(x1), toPixel(y1))) require(s.pixel(x1, y1) == c);
+                    if (s.contains(toPixel(x2), toPixel(y2))) require(s.pixel(x2, y2) == c);
                 }
                 break;
             }
@@ -95,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int x = static_cast<std::int8_t>(in.byte()), y = static_cast<std::int8_t>(in.byte());
                 const Colour border = in.colour(), fill = in.colour();
                 const std::size_t painted = s.floodFill(x, y, border, fill);
-                check(painted <= s.pixels().size());
-                if (painted > 0) check(s.pixelAt(x, y) == (fill & Surface::kColourMask));
+                require(painted <= s.pixels().size());
+                if (painted > 0) require(s.pixelAt(x, y) == (fill & Surface::kColourMask));
                 break;
             }
             default: {
@@ -108,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
-        for (const Colour p : a.pixels()) check(p <= Surface::kColourMask);
-        for (const Colour p : b.pixels()) check(p <= Surface::kColourMask);
+        for (const Colour p : a.pixels()) require(p <= Surface::kColourMask);
+        for (const Colour p : b.pixels()) require(p <= Surface::kColourMask);
     }
     return 0;
 }
