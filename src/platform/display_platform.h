@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/controls.h"
 #include "platform/scheduler.h"
 #include "platform/window.h"
 
@@ -35,6 +36,9 @@ public:
     // area (the root window: the whole screen, below every other window).
     // Null when `host` is 0 or names no window.
     virtual std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) = 0;
+    // The full-screen configuration dialog with its controls and menu bar.
+    // Null when the backend has no controls or no window can be made.
+    virtual std::unique_ptr<DialogForm> createDialogForm() { return nullptr; }
     // The root window of the screen; 0 when there is none.
     virtual NativeWindowId rootWindow() const = 0;
 
