@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -576,6 +578,130 @@ TEST(ConfigDialog, LeavingTheTestRunPaintsTheShapeWithinItsCapture) {
         EXPECT_EQ(d.formSurface().pixel(left + 232, top + 100), kBorder);
         EXPECT_EQ(d.formSurface().pixel(left - 1, top + 100), kBorder);
     }
+}
+
+// ---- The dialog's generator ----
+
+TEST(ConfigDialog, EachPictureReadsTheFieldsAndWritesTheLimitedValuesBack) {
+    DialogRun run;
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose(kSingle));
+    DialogRun::text(d.Text2).typeOver("abc");
+    d.Text3->setText("2.5");  // fractions stay
+    DialogRun::text(d.Text9).typeOver("0");
+    DialogRun::text(d.Text10).typeOver("x");
+    DialogRun::text(d.Text5).typeOver("0");
+    d.Text1->setText("99");
+    DialogRun::check(d.Check2).click();  // random detail: the field keeps 2.5
+    DialogRun::option(d.Option1).click();
+    ASSERT_TRUE(DialogRun::button(d.Command1).click());
+    EXPECT_EQ(d.Text2->text(), "40");
+    EXPECT_EQ(d.Text3->text(), "2.5");
+    EXPECT_EQ(d.Text9->text(), "1");
+    EXPECT_EQ(d.Text10->text(), "1");
+    EXPECT_EQ(d.Text5->text(), "1");
+    EXPECT_EQ(d.Text1->text(), "20");
+    EXPECT_EQ(d.swidth, 40);
+    EXPECT_EQ(d.generatorState().complexy, 1);
+    EXPECT_NE(d.generatorState().detailf, 2.5);  // drawn at random
+    EXPECT_EQ(d.generatorState().hitlimit, 40 / 4.0);
+    // A single shape outside the test run stands on the form behind the
+    // controls; the sprite stays hidden.
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_NE(d.formSurface().pixel(400, 300), kBorder);
+}
+
+TEST(ConfigDialog, ARandomSizeStaysForAnAnimatedTestRunAndIsNewAfterAPattern) {
+    DialogRun run;
+    shapes5& d = run.open();
+    DialogRun::check(d.Check1).click();
+    DialogRun::text(d.Text5).typeOver("1");
+    ASSERT_TRUE(run.choose(kSingle));
+    // With the test run off every picture draws a size.
+    std::vector<double> sizes;
+    for (int i = 0; i < 4; ++i) {
+        DialogRun::button(d.Command1).click();
+        sizes.push_back(d.swidth);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_NE(sizes.front(), sizes.back());
+    for (double s : sizes) EXPECT_TRUE(s >= 40 && s <= 399 && s == std::floor(s)) << s;
+
+    ASSERT_TRUE(run.choose(kTestRun));
+    const double first = d.swidth;
+    run.wait(3.01);
+    EXPECT_EQ(d.picturesMade(), 4 + 1 + 1 + 3);
+    EXPECT_EQ(d.swidth, first);
+    // Picture1 is the capture of that size, centred.
+    EXPECT_EQ(d.picture1Surface().width(), 10 * static_cast<int>(first / 10) + 2);
+    ASSERT_TRUE(run.choose(kPattern));
+    ASSERT_TRUE(run.choose(kSingle));
+    EXPECT_FALSE(d.swidth == first && d.gdswidth == first);
+    EXPECT_TRUE(d.Picture1().visible());
+    EXPECT_EQ(d.sprite.abb, 400 - d.swidth / 2);
+}
+
+TEST(ConfigDialog, APictureLeavesTimer1AsItFoundIt) {
+    DialogRun run;
+    shapes5& d = run.open();
+    DialogRun::button(d.Command1).click();
+    EXPECT_FALSE(d.Timer1.enabled());
+    ASSERT_TRUE(run.choose(kTestRun));
+    ASSERT_TRUE(d.Timer1.enabled());
+    run.wait(10.01);
+    EXPECT_TRUE(d.Timer1.enabled());
+    EXPECT_EQ(d.Timer1.interval(), 10000);
+}
+
+TEST(ConfigDialog, ModeMenusDuringTheTestRun) {
+    DialogRun run;
+    shapes5& d = run.open();
+    drawSingleShape(run, d);
+    ASSERT_TRUE(run.choose(kTestRun));
+    ASSERT_TRUE(d.spriteLoop().running());
+
+    // Stationary: the shape freezes in the middle of the form.
+    ASSERT_TRUE(run.choose(kStationary));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_FALSE(d.spriteLoop().running());
+    EXPECT_NE(d.formSurface().pixel(400, 300), kBorder);
+    // Animated again: the sprite starts from the centre on a cleared form.
+    ASSERT_TRUE(run.choose(kAnimated));
+    EXPECT_TRUE(d.Picture1().visible());
+    EXPECT_TRUE(d.spriteLoop().running());
+    EXPECT_EQ(d.sprite.abb, 400 - d.swidth / 2);
+    EXPECT_EQ(d.formSurface().pixel(400, 300), kBorder);
+
+    // Slow from now on: one pixel a tick.
+    ASSERT_TRUE(run.choose(kSlow));
+    const double x = d.sprite.abb;
+    run.wait(0.5);
+    EXPECT_NEAR(std::abs(d.sprite.abb - x), 32, 1.0);
+
+    // A pattern: no sprite; back to single shapes: a new moving shape.
+    const int before = d.picturesMade();
+    ASSERT_TRUE(run.choose(kPattern));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_FALSE(d.spriteLoop().running());
+    EXPECT_EQ(d.picturesMade(), before + 1);
+    EXPECT_EQ(d.generatorState().bbmv, 2);
+    // Stationary and then animated while the test run shows patterns: no
+    // sprite shows over the pattern.
+    ASSERT_TRUE(run.choose(kStationary));
+    const Colour patternPixel = d.formSurface().pixel(10, 10);
+    ASSERT_TRUE(run.choose(kAnimated));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_EQ(d.formSurface().pixel(10, 10), patternPixel);
+    ASSERT_TRUE(run.choose(kSingle));
+    EXPECT_EQ(d.picturesMade(), before + 2);
+    EXPECT_TRUE(d.Picture1().visible());
+    EXPECT_TRUE(d.spriteLoop().running());
+
+    // Restore during the test run: the restored mode is pattern.
+    ASSERT_TRUE(run.choose(kRestore));
+    EXPECT_EQ(d.generatorState().bbmv, 2);
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_EQ(d.ssmode, 1);
 }
 
 // ---- The palette and the random palette ----
