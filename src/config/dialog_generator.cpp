@@ -47,7 +47,7 @@ void shapes5::makePicture(PictureMode mode) {
         swidth = takeField(*Text2, 40, 400);
         centrePicture1ForSize();
     }
-    takeSecondsField();
+    readSecondsField();
 
     // The generator works on its own copy of the palette: a random palette
     // colours only the preview, and the palette being edited never changes.

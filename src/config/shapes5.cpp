@@ -384,10 +384,14 @@ void shapes5::raiseFieldsToTheirMinimum() {
     }
 }
 
-void shapes5::takeSecondsField() {
+void shapes5::readSecondsField() {
     const std::int64_t seconds = roundHalfEven(leadingNumber(Text5->text()));
     timebl = seconds <= 0 ? 1 : seconds > 50 ? 50 : static_cast<std::int32_t>(seconds);
     Text5->setText(fieldText(timebl));
+}
+
+void shapes5::takeSecondsField() {
+    readSecondsField();
     if (leadingNumber(Text5->text()) < 1) {
         timebl = 1;
         Text5->setText("1");

@@ -206,6 +206,9 @@ public:
 
     // ---- Read-outs
     DialogForm& form() { return *form_; }
+    // The form's drawing behind the controls (call refreshForm() after
+    // drawing on it).
+    Surface& formSurface() { return formSurface_; }
     const Surface& formSurface() const { return formSurface_; }
     // What `Picture1` shows: the last single shape captured.
     const Surface& picture1Surface() const { return picture_.image; }
@@ -223,8 +226,10 @@ public:
     // Sets the fields' texts to their lower limits (size 40, detail,
     // complexity and smoothness 1).
     void raiseFieldsToTheirMinimum();
-    // Takes the seconds field into `timebl` (made whole, 1 to 50), writes it
-    // back and sets `Timer1`'s interval.
+    // Reads the seconds field into `timebl` (made whole, 1 to 50) and writes
+    // it back.
+    void readSecondsField();
+    // The same, and `Timer1`'s interval becomes `timebl` seconds.
     void takeSecondsField();
     // Shows or hides the main page's controls (the hidden complexity field
     // and its label stay hidden).
