@@ -23,7 +23,7 @@ mmdebstrap --variant=apt --mode=root \
   --customize-hook="copy-in '$deb' /tmp" \
   --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends '/tmp/$name' > '$out/apt.log' 2>&1" \
   --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package} \${Version}\n' > '$out/installed.txt'" \
-  --customize-hook="chroot \"\$1\" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.png --size 800x600 --seed 3; echo \"render exit status \$?\"; plorvane --version; ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml /usr/share/man/man6/plorvane.6.gz' > '$out/render.log' 2>&1" \
+  --customize-hook="chroot \"\$1\" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.png --size 800x600 --seed 3; echo \"render exit status \$?\"; plorvane --version; ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml /usr/share/man/man6/plorvane.6.gz /usr/lib/*/qt6/plugins/platforms/libqxcb.so' > '$out/render.log' 2>&1" \
   --customize-hook="copy-out /tmp/fresh-root.png '$out'" \
   bookworm /dev/null
 

@@ -112,11 +112,7 @@ namespace {
 // What follows the reading: the given overrides, then the display's clamps
 // and its random size.
 void finishDisplaySettings(DisplaySettings& s, RandomSource& random, const SettingsOverrides* overrides) {
-    if (overrides) {
-        applySettingsOverrides(s.fields, *overrides);
-        // upalette is a 16-bit integer in the display.
-        s.fields.upalette = static_cast<std::int16_t>(s.fields.upalette);
-    }
+    if (overrides) applySettingsOverrides(s.fields, *overrides);
     limitAbove(s.fields.complexy4, 25);
     limitBelow(s.fields.complexy4, 1);
     limitSeconds(s.fields.timebl);

@@ -17,11 +17,6 @@ void take(T& field, const std::optional<T>& value) {
 
 }  // namespace
 
-bool SettingsOverrides::empty() const {
-    return !swidth && !detailf && !complexy4 && !sharpf && !timebl && !complexy && !mpattern && !smode2 &&
-           !nwait4 && !colourMode && !sizeran && !detran && !compran && !smoothran;
-}
-
 double clampSize(double v) { return limit(v, 40, 400); }
 double clampDetail(double v) { return limit(v, 1, 25); }
 double clampComplexity(double v) { return limit(v, 1, 25); }

@@ -29,8 +29,6 @@ struct SettingsOverrides {
     std::optional<double> detran;
     std::optional<double> compran;
     std::optional<double> smoothran;
-
-    bool empty() const;
 };
 
 // The values the dialog's Done would store for a number typed into its

@@ -78,7 +78,7 @@ const std::vector<OptionEntry>& entries() {
         {{"style", "regular|fancy", "regular shapes, or fancy ones that may turn back"},
          choiceOption<double>({{"regular", 1}, {"fancy", 2}}, &O::complexy)},
         {{"colours", "basic|true|user|random",
-          "15 basic colours, true colour, the user's palette, or a random saved palette"},
+          "basic colours, true colour, user palette, random palette"},
          choiceOption<ColourMode>({{"basic", ColourMode::basic},
                                    {"true", ColourMode::trueColour},
                                    {"user", ColourMode::user},
