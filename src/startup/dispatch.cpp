@@ -151,7 +151,10 @@ int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t
 }
 
 int runConfigure(const StartupEnvironment& env, RandomSource& random) {
-    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    // The display with the dialog's controls; a backend whose one display
+    // has them (the headless one) gives it through openDisplay.
+    std::unique_ptr<DisplayPlatform> platform =
+        env.openDialogDisplay ? env.openDialogDisplay() : openDisplay(env);
     if (!platform) {
         errStream(env) << "plorvane: no display to show the settings on (is DISPLAY set?)\n";
         return 1;

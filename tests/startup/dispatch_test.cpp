@@ -237,6 +237,23 @@ TEST_F(EntryPointTest, ConfigureOpensTheDialogAndEndsByDoneCancelOrEscape) {
     EXPECT_EQ(saved.fields.swidth, 400);
 }
 
+TEST_F(EntryPointTest, ConfigureOpensTheDisplayWithTheDialogsControls) {
+    int dialogDisplays = 0;
+    const auto plain = env.openDisplay;
+    env.openDialogDisplay = [&] {
+        ++dialogDisplays;
+        return plain();
+    };
+    script = [](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
+    };
+    EXPECT_EQ(run({"/C"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);  // the display modes open the plain one
+}
+
 TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
     script = [](HeadlessPlatform& p) { p.setDialogsAvailable(false); };
     EXPECT_EQ(run({"/C"}), 1);

@@ -1,0 +1,130 @@
+// The configuration dialog of the real program on a private X server: "/C"
+// shows the form with its preview, xdotool types and clicks as a user does,
+// and the settings file tells what Done wrote.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/settings_file.h"
+#include "platform/text_file.h"
+#include "support/temp_dir.h"
+#include "x_test_server.h"
+
+namespace plorvane {
+namespace {
+
+using testing::Process;
+using testing::readFile;
+using testing::TempDir;
+using testing::waitUntil;
+using testing::XTestServer;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
+
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
+    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t c = at(x, y);
+            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
+        }
+    return true;
+}
+
+class SettingsDialogEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.ok()) << "Xvfb did not start"; }
+
+    void start() {
+        std::filesystem::create_directories(dir / "runtime");
+        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        dialog = Process({PLORVANE_BIN, "/C"},
+                         {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string(),
+                          "XDG_RUNTIME_DIR=" + (dir / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0",
+                          "XSCREENSAVER_WINDOW="});
+        // The preview is a pattern whose left column is the border colour:
+        // the first such row below the menu bar is the drawing area's top.
+        ASSERT_TRUE(waitUntil([this] {
+            for (int y = 0; y < 100; ++y) {
+                if (server.pixel(server.root(), 0, y) == kBorderPixel &&
+                    server.pixel(server.root(), 0, y + 300) == kBorderPixel) {
+                    top = y;
+                    return true;
+                }
+            }
+            return false;
+        })) << "the dialog's preview did not show";
+    }
+
+    // A point of the form's drawing area given in twips, on the screen.
+    std::vector<std::string> at(int twipsX, int twipsY) const {
+        return {std::to_string(twipsX / 15), std::to_string(top + twipsY / 15)};
+    }
+    bool clickAt(int twipsX, int twipsY) {
+        std::vector<std::string> args = {"mousemove"};
+        for (const std::string& s : at(twipsX, twipsY)) args.push_back(s);
+        args.insert(args.end(), {"click", "1"});
+        return server.xdotool(args);
+    }
+    // Replaces the text of the field whose top left is at the place given.
+    bool typeInto(int twipsX, int twipsY, const std::string& text) {
+        return clickAt(twipsX + 60, twipsY + 60) && server.xdotool({"key", "ctrl+a"}) &&
+               server.xdotool({"type", "--delay", "50", text});
+    }
+
+    std::filesystem::path home() const { return dir.path() / "data"; }
+    std::filesystem::path settingsFile() const { return home() / "Plorvane.settings"; }
+
+    XTestServer server{kWidth, kHeight};
+    TempDir dir;
+    Process dialog;
+    int top = 0;
+};
+
+TEST_F(SettingsDialogEndToEnd, ShowsASymmetricPreviewAndDoneWritesTheLimitedSize) {
+    start();
+    const auto img = server.image(server.root(), kWidth, kHeight);
+    ASSERT_EQ(img.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    // Tiles of 200 at a pitch of 201 from (1, 1) of the drawing area; the
+    // tile at column 2, row 1 lies clear of the controls.
+    EXPECT_TRUE(blockIsSymmetric(img, kWidth, 1 + 201 * 2, top + 1 + 201, 199));
+    EXPECT_NE(img[static_cast<std::size_t>(top + 300) * kWidth + 500], img[static_cast<std::size_t>(top + 250) * kWidth + 450]);
+
+    ASSERT_TRUE(typeInto(2040, 1560, "999"));  // the size field
+    ASSERT_TRUE(clickAt(9600 + 600, 240 + 240));  // Done
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    EXPECT_EQ(saved.fields.swidth, 400);
+}
+
+TEST_F(SettingsDialogEndToEnd, CancelAfterChangesLeavesTheFileAsItWas) {
+    SettingsFields f = dialogDefaults();
+    f.swidth = 150;
+    f.timebl = 7;
+    std::filesystem::create_directories(home());
+    const std::string old = settingsFileText(f, PaletteSlots{});
+    ASSERT_TRUE(writeFileAtomically(settingsFile(), old));
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "300"));
+    ASSERT_TRUE(typeInto(2160, 7200, "3"));
+    ASSERT_TRUE(clickAt(9600 + 600, 1200 + 240));  // Cancel
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_EQ(readFile(settingsFile()), old);
+}
+
+TEST_F(SettingsDialogEndToEnd, EscapeActsAsCancel) {
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "50"));
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+}  // namespace
+}  // namespace plorvane
