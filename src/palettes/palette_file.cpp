@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/file_list.h"
 #include "platform/text_file.h"
 
 namespace plorvane {
@@ -21,10 +22,6 @@ void readPaletteValues(ValueReader& reader, PaletteSlots& palcolors, double& num
         palcolors[static_cast<std::size_t>(slot)] = value;
     }
     reader.read(numcolors);
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 }  // namespace
@@ -104,22 +101,7 @@ bool preparePaletteFolder(const DataFolder& data, std::string* error) {
 }
 
 std::vector<std::string> listPaletteFiles(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    // A read error part way through ends the list with the names found so far.
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() <= kPaletteExtension.size() || name.front() == '.' ||
-            !endsWith(name, kPaletteExtension)) {
-            continue;
-        }
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return listFiles(folder, kPalettePattern);
 }
 
 }  // namespace plorvane

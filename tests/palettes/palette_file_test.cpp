@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_list.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -201,6 +202,11 @@ TEST_F(PaletteFileTest, ListsPaletteFilesInByteOrder) {
     const std::vector<std::string> expected = {"A.palette", "a b.palette", "a.palette", "b.palette",
                                                "link.palette", "\xc3\xa9.palette"};
     EXPECT_EQ(listPaletteFiles(folder()), expected);
+    // The display's file list shows the very same entries.
+    FileList display;
+    display.setPattern(std::string(kPalettePattern));
+    ASSERT_TRUE(display.setPath(folder()));
+    EXPECT_EQ(display.entries(), expected);
     EXPECT_TRUE(listPaletteFiles(dir / "missing").empty());
     EXPECT_TRUE(listPaletteFiles(dir / "z.txt").empty());  // not a folder
 }

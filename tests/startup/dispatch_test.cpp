@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
+#include "config/settings_file.h"
 #include "display/generator_picture_maker.h"
 #include "display/sample_picture.h"
+#include "image_decoding.h"
 #include "platform/headless/headless_platform.h"
+#include "startup/render_command.h"
 #include "startup/run_marker.h"
 #include "support/temp_dir.h"
 
@@ -238,6 +244,76 @@ TEST_F(EntryPointTest, ModuleModeDrawsInTheGivenWindowAndLeavesTheMarker) {
     };
     EXPECT_EQ(run({"-root"}), HeadlessPlatform::kRunLimitReached);
     EXPECT_EQ(run({"--window-id", "99"}), 1);  // no such window
+}
+
+// Sets (or unsets) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The display and the render command read the same palette folder as the
+// same list, so one seed picks the same file and draws the same picture. A
+// hidden file sorts first: were it listed by one of them only, every index
+// would shift.
+TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
+    SettingsFields fields = displayDefaults();
+    fields.upalette = 1;
+    std::filesystem::create_directories(env.data.paletteFolder());
+    writeFile(env.data.settingsFile(), settingsFileText(fields, PaletteSlots{}));
+    // Each file paints every palette slot in one colour of its own.
+    const std::pair<const char*, Colour> palettes[] = {
+        {".hidden.palette", packColour(255, 0, 0)}, {"a.palette", packColour(0, 255, 0)},
+        {"b.palette", packColour(0, 0, 255)},       {"c.palette", packColour(255, 255, 0)}};
+    for (const auto& [name, colour] : palettes) {
+        std::string text;
+        for (int slot = 1; slot <= 65; ++slot) text += std::to_string(slot <= 64 ? colour : 64) + "\r\n";
+        writeFile(env.data.paletteFolder() / name, text);
+    }
+    const ScopedEnv home("PLORVANE_HOME", env.data.root().c_str());
+
+    std::set<Colour> picked;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::filesystem::path file = dir / "render.png";
+        ASSERT_EQ(renderCommand({"--render", file.string(), "--size", "640x480", "--seed", std::to_string(seed)}), 0);
+        const std::optional<Surface> rendered = testing_support::decodePng(readFile(file));
+        ASSERT_TRUE(rendered.has_value());
+
+        Surface shown;
+        script = [&shown](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond - 1, [&shown, &p] { shown = *p.lastForm()->surface(); });
+            p.at(kMicrosPerSecond, [&p] { p.lastForm()->deliver({InputKind::KeyPressed, {}}); });
+        };
+        env.seed = seed;
+        ASSERT_EQ(run({"/S"}), 0);
+        ASSERT_EQ(shown.width(), 640);
+        ASSERT_EQ(shown.height(), 480);
+        EXPECT_TRUE(shown.pixels() == rendered->pixels());
+
+        // Which palette painted it: the hidden one never does.
+        int found = 0;
+        for (const auto& [name, colour] : palettes) {
+            if (std::find(shown.pixels().begin(), shown.pixels().end(), colour) == shown.pixels().end()) continue;
+            EXPECT_NE(std::string(name), ".hidden.palette");
+            picked.insert(colour);
+            ++found;
+        }
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_GE(picked.size(), 2u);  // the seeds do not all pick one file
 }
 
 }  // namespace
