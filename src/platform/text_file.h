@@ -20,9 +20,11 @@ namespace plorvane {
 // run of blanks or a line end ends a value; empty lines are skipped. A read
 // past the end fails and leaves its target unchanged. A value's text converts
 // by the leading-number rule (text with no leading number reads as 0).
+// A UTF-8 byte-order mark at the very start (as some editors write it) is
+// skipped; it is no part of the first value.
 class ValueReader {
 public:
-    explicit ValueReader(std::string text) : text_(std::move(text)) {}
+    explicit ValueReader(std::string text);
 
     // Opens a file for reading. Nothing when it cannot be opened: missing, a
     // folder, no permission. Files larger than kMaxFileBytes are read up to

@@ -158,6 +158,20 @@ TEST_F(PaletteFileTest, TenLineFileFillsTheRestWithItsLastValue) {
     EXPECT_EQ(numcolors, 7);
 }
 
+TEST_F(PaletteFileTest, AByteOrderMarkIsNoPartOfTheFirstSlot) {
+    std::string text = "\xEF\xBB\xBF" "255\r\n-3\r\n";
+    for (int i = 3; i <= 64; ++i) text += "0\r\n";
+    text += "3\r\n";
+    writeFile(dir / "marked.palette", text);
+    PaletteSlots slots = fullPalette();
+    double numcolors = 0;
+    ASSERT_TRUE(loadPalette(folder(), "marked.palette", slots, numcolors));
+    EXPECT_EQ(slots[1], 255);
+    EXPECT_EQ(slots[2], -3);
+    EXPECT_EQ(slots[3], 0);
+    EXPECT_EQ(numcolors, 3);
+}
+
 TEST_F(PaletteFileTest, EmptyFileEmptiesEverySlotAndKeepsTheCount) {
     writeFile(dir / "empty.palette", "");
     PaletteSlots slots = fullPalette();
