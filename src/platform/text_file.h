@@ -83,4 +83,15 @@ private:
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                          std::string* error = nullptr);
 
+// Writes `content` into the file at `path` itself: opens it (created with
+// mode 0600 when missing), empties it and writes. The file stays the same
+// file: a symbolic link keeps pointing at it and its mode and owner stay, and
+// the folder need not be writable when the file exists. Not atomic: a crash
+// in between can leave the file empty or cut short, so it serves only small
+// files whose loss costs nothing. Refuses, without waiting and without
+// changing anything, a path that is not a regular file (a folder, a FIFO, a
+// device). False with a one-line reason in `error` (when given) on failure.
+bool writeFileInPlace(const std::filesystem::path& path, std::string_view content,
+                      std::string* error = nullptr);
+
 }  // namespace plorvane

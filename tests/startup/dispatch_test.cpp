@@ -1,8 +1,10 @@
 #include "startup/dispatch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "platform/headless/headless_platform.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -314,6 +317,22 @@ TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
         EXPECT_EQ(found, 1);
     }
     EXPECT_GE(picked.size(), 2u);  // the seeds do not all pick one file
+}
+
+// A FIFO where the lock file belongs: "/S" neither waits for a writer nor
+// ends without a word; it shows the screensaver within moments.
+TEST_F(EntryPointTest, FifoAtTheLockPathDoesNotHoldTheShow) {
+    std::filesystem::create_directories(env.data.root());
+    ASSERT_EQ(::mkfifo(env.data.lockFile().c_str(), 0600), 0);
+    const testing::ChildResult child = testing::runInChild(std::chrono::seconds(2), [this](std::string& report) {
+        keyAt(kMicrosPerSecond);
+        const int status = run({"/S"});
+        report += shownDuringRun ? "shown" : "not shown";
+        report += " " + std::to_string(status) + " " + marker();
+        return 0;
+    });
+    EXPECT_TRUE(child.finished) << "still waiting after 2 s";
+    EXPECT_EQ(child.report, "shown 0 0\r\n");
 }
 
 }  // namespace
