@@ -40,7 +40,8 @@ bool readPaletteFile(const std::filesystem::path& file, PaletteSlots& palcolors,
 
 bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
                  PaletteSlots& palcolors, double& numcolors) {
-    if (!isSafePaletteName(fileName)) return false;
+    // An empty folder (no data folder) would make the name relative.
+    if (folder.empty() || !isSafePaletteName(fileName)) return false;
     return readPaletteFile(folder / fileName, palcolors, numcolors);
 }
 
@@ -75,6 +76,10 @@ std::string paletteFileText(const PaletteSlots& palcolors, double numcolors) {
 
 bool savePalette(const std::filesystem::path& folder, std::string_view nameField,
                  const PaletteSlots& palcolors, double numcolors, std::string* error) {
+    if (folder.empty()) {
+        if (error) *error = "no palette folder";
+        return false;
+    }
     const std::optional<std::string> name = paletteName(nameField);
     if (!name) {
         if (error) *error = "no usable palette name";

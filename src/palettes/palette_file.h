@@ -57,8 +57,8 @@ bool readPaletteFile(const std::filesystem::path& file, PaletteSlots& palcolors,
 
 // The palette editor's load: reads `fileName` (NAME.palette, as listed by
 // listPaletteFiles) from `folder`. False, with nothing changed, when the file
-// cannot be opened or `fileName` is not a plain file name (see
-// isSafePaletteName).
+// cannot be opened, `fileName` is not a plain file name (see
+// isSafePaletteName) or `folder` is empty (there is no data folder).
 bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
                  PaletteSlots& palcolors, double& numcolors);
 
@@ -86,8 +86,9 @@ std::string paletteFileText(const PaletteSlots& palcolors, double numcolors);
 // Saves the palette as `folder`/NAME.palette, NAME from `nameField` by the
 // naming rule; an existing file of that name is replaced without a question.
 // The file is replaced atomically, so a failed save leaves an old file whole.
-// False when nothing was saved: the name is empty or refused, or the file
-// cannot be written (reason in `error` when given). The folder is not created
+// False when nothing was saved: the name is empty or refused, `folder` is
+// empty (there is no data folder), or the file cannot be written (reason in
+// `error` when given). The folder is not created
 // here (see preparePaletteFolder).
 bool savePalette(const std::filesystem::path& folder, std::string_view nameField,
                  const PaletteSlots& palcolors, double numcolors, std::string* error = nullptr);

@@ -146,6 +146,25 @@ TEST_F(PaletteFileTest, RefusedNamesSaveNothing) {
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+TEST_F(PaletteFileTest, NoFolderNeverMeansTheCurrentOne) {
+    // Without a data folder the palette folder is empty: a name alone would
+    // be a file in whatever folder the program was started in.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    writeFile(dir / "sunset.palette", "255\r\n");
+    PaletteSlots slots{};
+    double numcolors = 0;
+    std::string error;
+    const bool saved = savePalette(fs::path(), "other", fullPalette(), 64, &error);
+    const bool loaded = loadPalette(fs::path(), "sunset.palette", slots, numcolors);
+    fs::current_path(before);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(slots[1], 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{"sunset.palette"});
+}
+
 TEST_F(PaletteFileTest, TenLineFileFillsTheRestWithItsLastValue) {
     std::string text;
     for (int i = 1; i <= 10; ++i) text += std::to_string(100 + i) + "\r\n";

@@ -335,5 +335,58 @@ TEST_F(EntryPointTest, FifoAtTheLockPathDoesNotHoldTheShow) {
     EXPECT_EQ(child.report, "shown 0 0\r\n");
 }
 
+// Runs in `folder` as the current folder for the life of the object.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { std::filesystem::current_path(old_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+// With HOME unset the data folder is under the user's home folder from the
+// password database, never under the folder the program was started in;
+// without any home the program keeps no files and makes none.
+TEST_F(EntryPointTest, WithHomeUnsetNoFolderIsMadeUnderTheCurrentOne) {
+    const std::filesystem::path start = dir / "start";
+    std::filesystem::create_directories(start);
+    const ScopedCurrentFolder current(start);
+    const auto sources = [this](bool account) {
+        DataFolderSources s;
+        s.variable = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        s.accountHome = [this, account]() -> std::optional<std::string> {
+            if (!account) return std::nullopt;
+            return (dir / "account").string();
+        };
+        return s;
+    };
+
+    env.data = DataFolder::fromEnvironment(sources(true));
+    EXPECT_EQ(run({"/P"}), 0);
+    EXPECT_EQ(readFile(dir / "account" / ".config" / "plorvane" / "Plorvane.tempfile"), "0\r\n");
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(markerDuringRun, "987\r\n");
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_TRUE(std::filesystem::is_empty(start));
+
+    env.data = DataFolder::fromEnvironment(sources(false));
+    ASSERT_TRUE(env.data.isNone());
+    EXPECT_EQ(run({"/P"}), 1);
+    EXPECT_NE(err.str().find("no data folder"), std::string::npos);
+    shownDuringRun = false;
+    keyAt(kMicrosPerSecond);
+    // The display runs on its defaults; at its end the "0" cannot be written,
+    // which ends the run with a report as any failed marker write does.
+    EXPECT_EQ(run({"/S"}), 1);
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_TRUE(std::filesystem::is_empty(start));
+}
+
 }  // namespace
 }  // namespace plorvane
