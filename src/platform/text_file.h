@@ -1,7 +1,7 @@
 #pragma once
 // The program's plain-text files: values read one after another with tolerant
 // reads, lines written with CR LF, numbers in the general decimal form, and
-// files replaced atomically.
+// files replaced atomically (or, for a one-line flag, written in place).
 //
 // Each operation opens, reads or writes, and closes its file by itself; there
 // is no shared file handle.
