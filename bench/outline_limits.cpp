@@ -6,15 +6,19 @@
 // corners: the corners of the dialog's ranges (size 40 and 400, detail 1 and
 // 25, complexity 1 and 25, smoothness 1, 2 and 9, both styles, both modes).
 // wide: a grid inside the ranges, fractional smoothness included, at
-// complexity 1 (the lowest collision limit, so the most attempts).
+// complexity 1 (the lowest collision limit, so the most attempts). The
+// hardest setting it holds is 390,25,1,2,2,0: at size 390 detail 25 still
+// renews the driver at every other step, and the collision limit is the
+// tightest for the square.
 // SETTING: one setting as size,detail,complexity,smoothness,style,mode
 // (mode 0 single shape, 1 pattern), for example 400,25,1,2,2,0.
 //
 // For each setting, over seeds 1 to N: the mean and the largest number of
 // attempts and of walk steps of a picture, the longest attempt that was kept,
-// the slowest picture in milliseconds of processor time, and how many pictures kept an outline
-// that did not close or crossed itself too often. The last lines give, over
-// all settings, the largest figures as fractions of the limits.
+// the slowest picture in milliseconds of processor time, and how many
+// pictures kept an outline that did not close or crossed itself too often.
+// The last lines give, over all settings, the largest figures as fractions
+// of the limits. The exit status is 1 when a picture kept such an outline.
 
 #include <algorithm>
 #include <cstdio>
@@ -32,13 +36,9 @@ namespace {
 
 using namespace plorvane;
 
-// The processor time of this thread: on a machine shared with other work it
+// The processor time of the program: on a machine shared with other work it
 // is what one picture costs, where the wall clock also counts the waits.
-double cpuMilliseconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+double cpuMilliseconds() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 struct Setting {
     double size, detail, complexity, smoothness, style;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     } else if (grid == "wide") {
         for (int mode : {0, 1})
             for (double style : {1.0, 2.0})
-                for (double size : {40.0, 100.0, 200.0, 300.0, 400.0})
+                for (double size : {40.0, 100.0, 190.0, 200.0, 300.0, 350.0, 390.0, 400.0})
                     for (double detail : {1.0, 5.0, 10.0, 15.0, 20.0, 23.0, 25.0})
                         for (double smoothness : {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 7.0, 9.0})
                             settings.push_back({size, detail, 1.0, smoothness, style, mode});

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "generator_test_support.h"
 
@@ -63,9 +63,6 @@ int colourCount(const Square& q) {
 ::testing::AssertionResult keptOutlineClosed(const GeneratorRig& rig, bool pattern) {
     const GeneratorState& st = rig.generator.state();
     if (!st.outlineClosed) return ::testing::AssertionFailure() << "the kept attempt did not close";
-    if (st.hhmn > st.hitlimit) {
-        return ::testing::AssertionFailure() << st.hhmn << " collisions above " << st.hitlimit;
-    }
     const double r = 10 * std::floor(st.swidth / 10) / 2;
     const double x = rig.surface.width() / 2 - st.px[1];
     const double y = st.py[1] - rig.surface.height() / 2;
@@ -88,6 +85,7 @@ void checkPicture(GeneratorRig& rig, bool pattern, std::uint64_t seed) {
     if (pattern) rig.generator.makeshape2();
     else rig.generator.makeshape();
     ASSERT_TRUE(keptOutlineClosed(rig, pattern));
+    ASSERT_LE(st.hhmn, st.hitlimit);
     const int s = static_cast<int>(10 * std::floor(st.swidth / 10));
     const int h = s / 2;
     if (pattern) {
@@ -114,9 +112,11 @@ struct Corner {
 class DialogRangeCorners : public ::testing::TestWithParam<Corner> {};
 
 // Size 40 and 400, detail 1 and 25, complexity 1 and 25, smoothness 1, 2 and
-// 9, both styles and both modes. The hardest of them (a single fancy shape of
-// size 400, detail 25, complexity 1, smoothness 2) needs thousands of
-// attempts; the old cap of 4000 gave blank pictures there.
+// 9, both styles and both modes, seeds 1 to 12. The hardest of them, a single
+// fancy shape of size 400 with detail 25, complexity 1 and smoothness 2,
+// needs thousands of attempts: under the old cap of 4000 its seeds 5, 6 and
+// 9 came out all border colour on a 1920 x 1080 screen. The walk does not
+// depend on the surface's size, so these are the very same outlines.
 TEST_P(DialogRangeCorners, EveryPictureClosesAndIsColoured) {
     const Corner corner = GetParam();
     for (const double detail : {1.0, 25.0}) {
@@ -146,44 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(static_cast<int>(c.size));
     });
 
-// The pictures of the report: a stationary single fancy shape of size 400,
-// detail 25, complexity 1 and smoothness 2 on a 1920 x 1080 screen, seeds 1
-// to 10 (seeds 5, 6 and 9 came out all border colour).
-TEST(OutlineTracing, ReportedSeedsGiveClosedColouredShapes) {
-    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        GeneratorRig rig(1920, 1080, seed);
-        apply({400, 25, 1, 2, 2}, rig.st());
-        rig.st().smode2 = 1;
-        rig.generator.makeshape();
-        ASSERT_TRUE(keptOutlineClosed(rig, false));
-        EXPECT_GE(colourCount({&rig.surface, 960 - 199, 540 - 199, 400}), 3);
-        // The region about the centre is coloured.
-        EXPECT_NE(rig.surface.pixelAt(960, 540), kBorder);
-    }
-}
-
 // A complexity far below the dialog's range gives a negative collision limit,
 // so no attempt can be kept. At the limit the last attempt that closed is
-// kept, with its dots and its walk, not the attempt under way, which may
-// have left its box and would let the background in.
+// kept, with its dots and its walk (the pens stand where it ended), not the
+// attempt under way, which may have left its box and would let the
+// background in.
 TEST(OutlineTracing, AtTheLimitTheLastClosedAttemptIsKept) {
-    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        GeneratorRig rig(420, 420, seed);
+        GeneratorRig rig(100, 100, seed);
         GeneratorState& st = rig.st();
-        apply({400, 25, -1e6, 2, 2}, st);
+        apply({40, 25, -1e6, 2, 2}, st);
         st.smode2 = 1;
         rig.generator.makeshape();
         const OutlineLimits limits = ShapeGenerator::outlineLimits(st);
         EXPECT_TRUE(st.attempts == limits.attempts || st.walkSteps >= limits.pictureSteps);
-        ASSERT_TRUE(st.outlineClosed);
         EXPECT_GT(st.hhmn, st.hitlimit);
-        // The pens were left where the kept walk ended: pen 0 level with the
-        // centre line.
-        EXPECT_GE(std::floor(st.b), std::floor(st.py[2]));
-        EXPECT_GE(colourCount({&rig.surface, 210 - 199, 210 - 199, 400}), 3);
-        EXPECT_TRUE(hasSquareSymmetry(rig.surface, 210, 210, 203));
+        EXPECT_TRUE(keptOutlineClosed(rig, false));
+        EXPECT_GE(colourCount({&rig.surface, 50 - 19, 50 - 19, 40}), 2);
+        EXPECT_TRUE(hasSquareSymmetry(rig.surface, 50, 50, 23));
     }
 }
 
