@@ -120,6 +120,22 @@ void measure(const Setting& set, int seeds, int width, int height, Worst& worst)
     worst.bad += bad;
 }
 
+// Baseline measured in the same run: the median time of filling the whole
+// surface once, so that picture times can be compared across machines.
+double fillMilliseconds(int width, int height) {
+    std::vector<Colour> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<double> times;
+    for (int i = 0; i < 31; ++i) {
+        const double start = cpuMilliseconds();
+        std::fill(pixels.begin(), pixels.end(), static_cast<Colour>(i + 1));
+        volatile Colour sink = pixels[pixels.size() / 2];
+        (void)sink;
+        times.push_back(cpuMilliseconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,7 +191,9 @@ int main(int argc, char** argv) {
                 worst.stepsAt.c_str());
     std::printf("largest share of one walk's steps:    %.4f at %s\n", worst.walkShare,
                 worst.walkAt.c_str());
-    std::printf("slowest picture: %.2f ms at %s\n", worst.ms, worst.msAt.c_str());
+    const double fill = fillMilliseconds(width, height);
+    std::printf("slowest picture: %.2f ms at %s (%.0f times one fill of the surface, %.3f ms)\n",
+                worst.ms, worst.msAt.c_str(), fill > 0 ? worst.ms / fill : 0.0, fill);
     std::printf("pictures that kept no closed outline within its collision limit: %ld\n", worst.bad);
     return worst.bad == 0 ? 0 : 1;
 }
