@@ -99,9 +99,10 @@ public:
                 break;
             }
             if (attempt >= limits.attempts || stepsLeft <= 0) {
-                // Out of attempts (settings no dialog gives): an outline
-                // that closed, however often it crossed itself, still makes
-                // a picture; one that did not would let the background in.
+                // Out of attempts (settings outside the dialog's ranges): an
+                // outline that closed, however often it crossed itself, still
+                // makes a picture; one that did not would let the background
+                // flood the shape.
                 st_.keptWalkSteps = steps;
                 if (!closed && haveClosed_) restoreLastClosed();
                 st_.outlineClosed = closed || haveClosed_;

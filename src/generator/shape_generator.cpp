@@ -60,7 +60,7 @@ int ShapeGenerator::largestSize(int width, int height) {
 OutlineLimits ShapeGenerator::outlineLimits(const GeneratorState& st) {
     // One walk. The outline is symmetric after every step, so a step that
     // does not land on outline lands on a pixel whose images under the
-    // symmetries (at least four but at the centre) are all still free, and
+    // symmetries (at least four, except at the centre) are all still free, and
     // the next step draws them. A walk that is kept stays in its square and
     // lands on outline at most `hitlimit` times, so it ends within about
     // s^2 / 4 + hitlimit steps: 40 500 for s = 400, against 104 960 here.

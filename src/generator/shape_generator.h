@@ -37,8 +37,8 @@ struct GeneratorOptions {
 // The outline is drawn in attempts, each a walk that either closes or is
 // thrown away; a picture repeats them until one closes without crossing
 // itself more often than the complexity allows. Every setting the
-// configuration dialog offers finds such an attempt long before these
-// limits. A hand-edited file can ask for shapes that no attempt satisfies:
+// configuration dialog offers finds such an attempt far below these limits
+// (bench/outline_limits measures how far). A hand-edited file can ask for shapes that no attempt satisfies:
 // such settings get the smaller limits, so that a picture never holds the
 // display up for long. At a limit the last attempt that closed is kept, or
 // the last attempt when none closed.
