@@ -161,8 +161,8 @@ std::filesystem::path shapes5::paletteFolder() { return paletteFiles_.path(); }
 void shapes5::endRun() {}
 
 void shapes5::centrePicture1ForSize() {
-    const double left = std::floor(form_->width() / 2.0) - swidth / 2;
-    const double top = std::floor(form_->height() / 2.0) - swidth / 2;
+    const double left = std::floor(formSurface_.width() / 2.0) - swidth / 2;
+    const double top = std::floor(formSurface_.height() / 2.0) - swidth / 2;
     Picture1_->move(toPixel(left), toPixel(top));
 }
 

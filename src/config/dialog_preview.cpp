@@ -36,8 +36,8 @@ void shapes5::drawSpriteSteps() {
 }
 
 void shapes5::centreSprite() {
-    sprite.abb = std::floor(form_->width() / 2.0) - swidth / 2;
-    sprite.dbb = std::floor(form_->height() / 2.0) - swidth / 2;
+    sprite.abb = std::floor(formSurface_.width() / 2.0) - swidth / 2;
+    sprite.dbb = std::floor(formSurface_.height() / 2.0) - swidth / 2;
 }
 
 void shapes5::placePicture1() { Picture1_->move(toPixel(sprite.abb), toPixel(sprite.dbb)); }
@@ -66,8 +66,8 @@ void shapes5::paintSpriteCentred() {
     const double wanted = std::floor(swidth) + 1;
     const int side = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(
                                                                   std::min(picture.width(), picture.height()) - 1)));
-    const int left = toPixel(std::floor(form_->width() / 2.0) - swidth / 2);
-    const int top = toPixel(std::floor(form_->height() / 2.0) - swidth / 2);
+    const int left = toPixel(std::floor(formSurface_.width() / 2.0) - swidth / 2);
+    const int top = toPixel(std::floor(formSurface_.height() / 2.0) - swidth / 2);
     if (side > 0) copyRect(picture, 1, 1, side, side, formSurface_, left, top);
     refreshForm();
 }

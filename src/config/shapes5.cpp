@@ -46,7 +46,9 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
             SpriteLoop::Hooks{
                 .slowSpeed = [this] { return nwait4 == 1; },
                 .spriteVisible = [this] { return Picture1_->visible(); },
-                .edgeTest = [this] { sprite.edgeTest(form_->width(), form_->height(), swidth); },
+                // The drawing area's size as the surface holds it: asking the
+                // window for it at every pass costs more than the pass.
+                .edgeTest = [this] { sprite.edgeTest(formSurface_.width(), formSurface_.height(), swidth); },
                 .afterPass = {},
                 .place = [this] { placePicture1(); },
             },
@@ -222,8 +224,8 @@ void shapes5::activate() {
     swidth = 200;
 
     // The preview sprite's start: somewhere on the form, moving diagonally.
-    const int W = form_->width();
-    const int H = form_->height();
+    const int W = formSurface_.width();
+    const int H = formSurface_.height();
     sprite.abb = std::floor(random_.next() * (W - swidth / 2 - 10)) + 1;
     sprite.dbb = std::floor(random_.next() * (H - swidth / 2 - 10)) + 1;
     drawSpriteSteps();
