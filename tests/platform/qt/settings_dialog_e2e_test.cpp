@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings_file.h"
@@ -49,16 +52,29 @@ protected:
                           "XSCREENSAVER_WINDOW="});
         // The preview is a pattern whose left column is the border colour:
         // the first such row below the menu bar is the drawing area's top.
-        ASSERT_TRUE(waitUntil([this] {
-            for (int y = 0; y < 100; ++y) {
-                if (server.pixel(server.root(), 0, y) == kBorderPixel &&
-                    server.pixel(server.root(), 0, y + 300) == kBorderPixel) {
-                    top = y;
-                    return true;
+        // The form counts as shown once that row and the whole screen stay
+        // as they are for a while (a window manager may still place it).
+        std::vector<std::uint32_t> last;
+        int lastTop = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                int found = -1;
+                for (int y = 0; y < 100 && found < 0; ++y) {
+                    if (server.pixel(server.root(), 0, y) == kBorderPixel &&
+                        server.pixel(server.root(), 0, y + 300) == kBorderPixel)
+                        found = y;
                 }
-            }
-            return false;
-        })) << "the dialog's preview did not show";
+                std::vector<std::uint32_t> now = server.image(server.root(), kWidth, kHeight);
+                const bool steady = found >= 0 && found == lastTop && now == last;
+                lastTop = found;
+                last = std::move(now);
+                if (!steady) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return steady;
+            },
+            std::chrono::seconds(20)))
+            << "the dialog's preview did not show";
+        top = lastTop;
+        shown = last;
     }
 
     // A point of the form's drawing area given in twips, on the screen.
@@ -84,11 +100,12 @@ protected:
     TempDir dir;
     Process dialog;
     int top = 0;
+    std::vector<std::uint32_t> shown;  // the screen once the form showed
 };
 
 TEST_F(SettingsDialogEndToEnd, ShowsASymmetricPreviewAndDoneWritesTheLimitedSize) {
     start();
-    const auto img = server.image(server.root(), kWidth, kHeight);
+    const auto& img = shown;
     ASSERT_EQ(img.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // Tiles of 200 at a pitch of 201 from (1, 1) of the drawing area; the
     // tile at column 2, row 1 lies clear of the controls.
@@ -116,6 +133,38 @@ TEST_F(SettingsDialogEndToEnd, CancelAfterChangesLeavesTheFileAsItWas) {
     ASSERT_TRUE(clickAt(9600 + 600, 1200 + 240));  // Cancel
     ASSERT_EQ(dialog.wait(), std::optional<int>(0));
     EXPECT_EQ(readFile(settingsFile()), old);
+}
+
+// Whether the root window carries the property `name` (a window manager
+// sets _NET_SUPPORTING_WM_CHECK once it runs).
+bool rootHas(XTestServer& server, const std::string& name) {
+    xcb_connection_t* c = server.connection();
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    if (atom == nullptr) return false;
+    const xcb_atom_t a = atom->atom;
+    std::free(atom);
+    if (a == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, server.root(), a, XCB_ATOM_ANY, 0, 1), nullptr);
+    if (prop == nullptr) return false;
+    const bool has = prop->type != XCB_ATOM_NONE;
+    std::free(prop);
+    return has;
+}
+
+TEST_F(SettingsDialogEndToEnd, TheWindowManagersCloseActsAsCancel) {
+    const std::string openbox = PLORVANE_OPENBOX_BIN;
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed";
+    Process wm({openbox, "--sm-disable"}, {"DISPLAY=" + server.display(), "HOME=" + dir.path().string(),
+                                           "XDG_CONFIG_HOME=" + (dir / "config").string()});
+    ASSERT_TRUE(waitUntil([this] { return rootHas(server, "_NET_SUPPORTING_WM_CHECK"); })) << "openbox did not start";
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "50"));
+    // Openbox closes the focused window on Alt+F4: the close message.
+    ASSERT_TRUE(server.xdotool({"key", "alt+F4"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
 }
 
 TEST_F(SettingsDialogEndToEnd, EscapeActsAsCancel) {
