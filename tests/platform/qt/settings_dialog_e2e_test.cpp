@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -118,6 +119,45 @@ TEST_F(SettingsDialogEndToEnd, ShowsASymmetricPreviewAndDoneWritesTheLimitedSize
     DialogSettings saved;
     ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
     EXPECT_EQ(saved.fields.swidth, 400);
+}
+
+TEST_F(SettingsDialogEndToEnd, TheNextDisplayRunShowsWhatDoneSaved) {
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "400"));
+    // "Pattern mode", then its first entry, "Create single shape".
+    ASSERT_TRUE(server.xdotool({"mousemove", "100", std::to_string(top / 2), "click", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server.xdotool({"key", "Down", "Return"}));
+    ASSERT_TRUE(clickAt(9600 + 600, 240 + 240));  // Done
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    ASSERT_EQ(saved.fields.mpattern, 0);
+    ASSERT_EQ(saved.fields.swidth, 400);
+
+    // The screensaver shows one moving shape of that size: a picture box of
+    // 402 x 402 pixels (the shape and its frame) on the border colour.
+    Process saver({PLORVANE_BIN, "/S"}, {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string(),
+                                         "ASAN_OPTIONS=detect_leaks=0", "XSCREENSAVER_WINDOW="});
+    int width = 0, height = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto img = server.image(server.root(), kWidth, kHeight);
+        if (img.size() != static_cast<std::size_t>(kWidth) * kHeight || img[0] != kBorderPixel) return false;
+        int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (img[static_cast<std::size_t>(y) * kWidth + x] != kBorderPixel) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        width = x1 - x0 + 1;
+        height = y1 - y0 + 1;
+        return width == 402 && height == 402;
+    })) << width << " x " << height;
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
 TEST_F(SettingsDialogEndToEnd, CancelAfterChangesLeavesTheFileAsItWas) {
