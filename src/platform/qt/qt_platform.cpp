@@ -219,9 +219,9 @@ public:
     }
 
     std::unique_ptr<FormWindow> createFullScreenForm() override {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return nullptr;
-        return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, screen->geometry(), 0);
+        const QRect all = everyMonitor();
+        if (all.isEmpty()) return nullptr;
+        return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, all, 0);
     }
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override {
         if (host == 0 || host > 0xFFFFFFFFu || !conn_) return nullptr;
@@ -287,6 +287,18 @@ private:
             else
                 w->unsetCursor();
         }
+    }
+
+    // The whole X screen as the monitors show it: the smallest rectangle
+    // that holds every monitor Qt knows of (the RandR monitors or outputs).
+    // Where monitors of unequal sizes leave a corner that no monitor shows,
+    // the form covers it too, unseen. Without any monitor: the root window.
+    QRect everyMonitor() const {
+        QRect all;
+        for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
+        if (!all.isEmpty() || !conn_) return all;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     }
 
     // Asks the X server to tell us when `window` (another program's) goes.

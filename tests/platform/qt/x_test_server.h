@@ -36,6 +36,10 @@ private:
     std::optional<int> status_;
 };
 
+// Runs a program to its end with `extraEnv` added to our environment; what
+// it wrote to stdout and stderr, or nothing when it could not run or failed.
+std::optional<std::string> outputOf(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv);
+
 class XTestServer {
 public:
     XTestServer(int width, int height);
@@ -64,6 +68,17 @@ public:
     std::vector<xcb_window_t> children(xcb_window_t window);
     // The highest mapped child of `window`, or 0.
     xcb_window_t topMappedChild(xcb_window_t window);
+
+    // Paints the root window (the desktop under every window) in `colour`.
+    void setRootBackground(std::uint32_t colour);
+
+    // Splits the screen into monitors, as RandR reports them to programs
+    // (one for each display of a multi-monitor set-up); the first is the
+    // primary monitor. Runs xrandr; false when it failed.
+    struct Area {
+        int x, y, width, height;
+    };
+    bool setMonitors(const std::vector<Area>& monitors);
 
     // Runs xdotool on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
