@@ -368,13 +368,14 @@ TEST_F(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
         EXPECT_TRUE(waitUntil([this] { return server.pointerVisible() == std::optional<bool>(false); }));
     }
 
+    // A window put over the right monitor, across the grid line at x = 1005.
     const xcb_window_t form = server.topMappedChild(server.root());
-    constexpr std::uint32_t kGreen = 0x00FF00;
-    server.createWindow(1000, 100, 300, 200, kGreen, true);
+    ASSERT_EQ(at(img, 201 * 5, 150), kBorderPixel);
+    server.createWindow(1000, 100, 300, 200, 0x00FF00, true);
     EXPECT_TRUE(waitUntil(
         [&] {
             return server.topMappedChild(server.root()) == form &&
-                   server.pixel(server.root(), 1100, 150) == at(img, 1100, 150);
+                   server.pixel(server.root(), 201 * 5, 150) == kBorderPixel;
         },
         std::chrono::seconds(2)));
 
