@@ -146,10 +146,16 @@ public:
     // The server reports `window` covered in part or whole by another
     // window; the full-screen form raises itself when it is its own.
     void obscured(xcb_window_t window);
+    // The server reports a window on the root mapped or raised to the top,
+    // or configured to lie directly above `below`; the full-screen form
+    // raises itself when another window may now cover it.
+    void topLevelShown(xcb_window_t window);
+    void topLevelConfigured(xcb_window_t window, xcb_window_t below);
 
 private:
     void grabInput();
-    void watchVisibility();
+    void watchStacking();
+    void raiseSoon();
     void raiseNow();
 
     QtPlatform& platform_;
@@ -289,16 +295,19 @@ private:
         }
     }
 
-    // The whole X screen as the monitors show it: the smallest rectangle
-    // that holds every monitor Qt knows of (the RandR monitors or outputs).
-    // Where monitors of unequal sizes leave a corner that no monitor shows,
-    // the form covers it too, unseen. Without any monitor: the root window.
+    // The whole X screen: the root window, which holds every monitor (the
+    // bounding box of the RandR outputs, or of the Xinerama screens, where
+    // Qt may see only the first). Without an answer from the server, the
+    // screens that Qt knows of.
     QRect everyMonitor() const {
+        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr)) {
+            const QRect root(0, 0, g->width, g->height);
+            std::free(g);
+            return root;
+        }
         QRect all;
         for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
-        if (!all.isEmpty() || !conn_) return all;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-        return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+        return all;
     }
 
     // Asks the X server to tell us when `window` (another program's) goes.
@@ -325,6 +334,26 @@ private:
             const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(ev);
             if (v->state == XCB_VISIBILITY_UNOBSCURED) return false;
             for (QtForm* f : forms_) f->obscured(v->window);
+            return false;
+        }
+        // Windows on the root mapped or restacked: only the full-screen form
+        // asks for these (Qt itself looks at them no further).
+        if (kind == XCB_MAP_NOTIFY) {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            if (m->event == root_)
+                for (QtForm* f : forms_) f->topLevelShown(m->window);
+            return false;
+        }
+        if (kind == XCB_CONFIGURE_NOTIFY) {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+            if (c->event == root_)
+                for (QtForm* f : forms_) f->topLevelConfigured(c->window, c->above_sibling);
+            return false;
+        }
+        if (kind == XCB_CIRCULATE_NOTIFY) {
+            const auto* c = reinterpret_cast<const xcb_circulate_notify_event_t*>(ev);
+            if (c->event == root_ && c->place == XCB_PLACE_ON_TOP)
+                for (QtForm* f : forms_) f->topLevelShown(c->window);
             return false;
         }
         if (kind != XCB_DESTROY_NOTIFY) return false;
@@ -429,7 +458,7 @@ void QtForm::setCloseRequestHandler(std::function<void()> handler) {
 void QtForm::show() {
     window_->show();
     if (kind_ == Kind::FullScreen) {
-        watchVisibility();
+        watchStacking();
         window_->raise();
         window_->requestActivate();
         grabInput();
@@ -439,24 +468,50 @@ void QtForm::show() {
     if (platform_.connection()) xcb_flush(platform_.connection());
 }
 
-void QtForm::watchVisibility() {
+namespace {
+
+// Adds `events` to what this program hears about `window`.
+void addEvents(xcb_connection_t* c, xcb_window_t window, std::uint32_t events) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!a) return;
+    const std::uint32_t mask = a->your_event_mask | events;
+    std::free(a);
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+}  // namespace
+
+void QtForm::watchStacking() {
     // The form is above everything for the whole run: an override-redirect
     // window mapped later (a notification, a panel raising itself) would
     // otherwise cover it. The server says when the form becomes covered,
     // and the form raises itself again.
+    // Where Xinerama joins several screens, a form across them counts as
+    // partly covered from the start and hears of no change after that; so
+    // the form also hears of every window mapped or restacked on the root.
     xcb_connection_t* c = platform_.connection();
     if (!c) return;
-    const xcb_window_t w = ownWindow();
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    if (!a) return;
-    const std::uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-    std::free(a);
-    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    addEvents(c, ownWindow(), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    addEvents(c, static_cast<xcb_window_t>(platform_.rootWindow()), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 void QtForm::obscured(xcb_window_t window) {
-    if (kind_ != Kind::FullScreen || closed_ || window != ownWindow() || raiseLater_.isActive()) return;
+    if (window == ownWindow()) raiseSoon();
+}
+
+void QtForm::topLevelShown(xcb_window_t window) {
+    if (window != ownWindow()) raiseSoon();
+}
+
+void QtForm::topLevelConfigured(xcb_window_t window, xcb_window_t below) {
+    // A window moved or resized under the form leaves it on top; one raised
+    // over the form, which is on top, lands right above it.
+    if (window != ownWindow() && below == ownWindow()) raiseSoon();
+}
+
+void QtForm::raiseSoon() {
+    if (kind_ != Kind::FullScreen || closed_ || raiseLater_.isActive()) return;
     // At most one raise every 20 ms: a window that raises itself whenever
     // it is covered would otherwise keep both programs busy.
     constexpr auto kGap = std::chrono::milliseconds(20);

@@ -45,6 +45,7 @@ bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int 
 class SaverOnX : public ::testing::Test {
 protected:
     SaverOnX(int width, int height) : server(width, height) {}
+    SaverOnX(const std::vector<XTestServer::Size>& screens, XTestServer::Join join) : server(screens, join) {}
 
     Process start(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), PLORVANE_BIN);
@@ -289,22 +290,21 @@ TEST_F(EndToEnd, ModuleModeDrawsInAGivenWindowAndEndsOnSigterm) {
 // ---- Two monitors ----
 
 // A 1600 x 600 screen shown on two monitors of 800 x 600 side by side, the
-// left one the primary, over a desktop in a colour the program never draws.
-class TwoMonitors : public SaverOnX {
+// left one the primary, over a desktop in a colour the program never draws;
+// the monitors either as RandR reports them or as Xinerama screens.
+class TwoMonitors : public SaverOnX, public ::testing::WithParamInterface<XTestServer::Join> {
 protected:
     static constexpr int kWidth = 1600;
     static constexpr int kHeight = 600;
     static constexpr int kSplit = 800;  // the right monitor's left edge
     static constexpr std::uint32_t kDesktop = 0x3366CC;
 
-    TwoMonitors() : SaverOnX(kWidth, kHeight) {}
+    TwoMonitors() : SaverOnX({{kSplit, kHeight}, {kWidth - kSplit, kHeight}}, GetParam()) {}
 
     void SetUp() override {
-#ifndef PLORVANE_XRANDR_BIN
-        GTEST_SKIP() << "xrandr is not installed";
-#endif
-        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(server.setMonitors({{0, 0, kSplit, kHeight}, {kSplit, 0, kWidth - kSplit, kHeight}}));
+        if (!XTestServer::canJoin(GetParam())) GTEST_SKIP() << "xrandr or Xephyr is not installed";
+        ASSERT_TRUE(server.ok()) << "the X server did not start";
+        ASSERT_EQ(server.width(), kWidth);
         server.setRootBackground(kDesktop);
         // The pointer rests on the right monitor, the one that is not primary.
         ASSERT_TRUE(server.xdotool({"mousemove", "1200", "300"}));
@@ -345,7 +345,7 @@ protected:
 // One pattern runs on across both monitors; the pointer is hidden, windows
 // put over the second monitor go under the screensaver again, and a click
 // there ends the run.
-TEST_F(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
+TEST_P(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
     const std::optional<bool> before = server.pointerVisible();
     Process saver = start({"/S"});
     ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
@@ -371,13 +371,16 @@ TEST_F(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
     // A window put over the right monitor, across the grid line at x = 1005.
     const xcb_window_t form = server.topMappedChild(server.root());
     ASSERT_EQ(at(img, 201 * 5, 150), kBorderPixel);
-    server.createWindow(1000, 100, 300, 200, 0x00FF00, true);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return server.topMappedChild(server.root()) == form &&
-                   server.pixel(server.root(), 201 * 5, 150) == kBorderPixel;
-        },
-        std::chrono::seconds(2)));
+    const xcb_window_t popup = server.createWindow(1000, 100, 300, 200, 0x00FF00, true);
+    auto formOnTop = [&] {
+        return server.topMappedChild(server.root()) == form && server.pixel(server.root(), 201 * 5, 150) == kBorderPixel;
+    };
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
+    // Raised again over the form: under it again.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(server.connection(), popup, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(server.connection());
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
 
     ASSERT_TRUE(server.xdotool({"click", "1"}));
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
@@ -389,7 +392,7 @@ TEST_F(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
 
 // A stationary single shape is drawn at the centre of the whole screen,
 // across the two monitors, mirror-symmetric about the line between them.
-TEST_F(TwoMonitors, ASingleShapeSitsAcrossBothMonitors) {
+TEST_P(TwoMonitors, ASingleShapeSitsAcrossBothMonitors) {
     writeSettings(0, 1, 50, 1);
     Process saver = start({"/S"});
     ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
@@ -406,7 +409,7 @@ TEST_F(TwoMonitors, ASingleShapeSitsAcrossBothMonitors) {
 
 // The sprite starts centred across the two monitors and bounces off the far
 // edge of the second one.
-TEST_F(TwoMonitors, TheSpriteBouncesOffTheEdgesOfTheWholeScreen) {
+TEST_P(TwoMonitors, TheSpriteBouncesOffTheEdgesOfTheWholeScreen) {
     writeSettings(0, 0, 50);  // fast: 250 pixels a second
     Process saver = start({"/S"});
     ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
@@ -422,6 +425,12 @@ TEST_F(TwoMonitors, TheSpriteBouncesOffTheEdgesOfTheWholeScreen) {
     ASSERT_TRUE(server.xdotool({"key", "a"}));
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Joined, TwoMonitors,
+                         ::testing::Values(XTestServer::Join::RandrMonitors, XTestServer::Join::Xinerama),
+                         [](const ::testing::TestParamInfo<XTestServer::Join>& info) {
+                             return info.param == XTestServer::Join::RandrMonitors ? "RandrMonitors" : "Xinerama";
+                         });
 
 }  // namespace
 }  // namespace plorvane

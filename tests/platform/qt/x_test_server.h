@@ -42,7 +42,25 @@ std::optional<std::string> outputOf(const std::vector<std::string>& args, const 
 
 class XTestServer {
 public:
+    // An Xvfb of width x height.
     XTestServer(int width, int height);
+    // Screens of the given sizes side by side, the first the primary one,
+    // as programs see them on a multi-monitor set-up: one X screen shown by
+    // several monitors.
+    struct Size {
+        int width, height;
+    };
+    enum class Join {
+        // RandR monitors that split one Xvfb screen (a server with RandR
+        // 1.5 reports one for each monitor in use).
+        RandrMonitors,
+        // Xinerama screens of a Xephyr server nested in a private Xvfb;
+        // RandR reports only the first of them as a monitor.
+        Xinerama,
+    };
+    XTestServer(const std::vector<Size>& screens, Join join);
+    // Whether this build found the tools for `join` (xrandr, Xephyr).
+    static bool canJoin(Join join);
     ~XTestServer();
     XTestServer(const XTestServer&) = delete;
     XTestServer& operator=(const XTestServer&) = delete;
@@ -72,14 +90,6 @@ public:
     // Paints the root window (the desktop under every window) in `colour`.
     void setRootBackground(std::uint32_t colour);
 
-    // Splits the screen into monitors, as RandR reports them to programs
-    // (one for each display of a multi-monitor set-up); the first is the
-    // primary monitor. Runs xrandr; false when it failed.
-    struct Area {
-        int x, y, width, height;
-    };
-    bool setMonitors(const std::vector<Area>& monitors);
-
     // Runs xdotool on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
 
@@ -88,7 +98,12 @@ public:
     std::optional<bool> pointerVisible();
 
 private:
-    Process xvfb_;
+    void connect();
+    // Splits the screen into monitors of `screens`, side by side.
+    bool setMonitors(const std::vector<Size>& screens);
+
+    Process host_;  // the server a nested server shows its screens on
+    Process server_;
     std::string display_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
