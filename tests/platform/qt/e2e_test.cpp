@@ -429,7 +429,7 @@ TEST_P(TwoMonitors, TheSpriteBouncesOffTheEdgesOfTheWholeScreen) {
 INSTANTIATE_TEST_SUITE_P(Joined, TwoMonitors,
                          ::testing::Values(XTestServer::Join::RandrMonitors, XTestServer::Join::Xinerama),
                          [](const ::testing::TestParamInfo<XTestServer::Join>& info) {
-                             return info.param == XTestServer::Join::RandrMonitors ? "RandrMonitors" : "Xinerama";
+                             return ::testing::PrintToString(info.param);
                          });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
         Xinerama,
     };
     XTestServer(const std::vector<Size>& screens, Join join);
+    friend void PrintTo(Join join, std::ostream* out) {
+        *out << (join == Join::RandrMonitors ? "RandrMonitors" : "Xinerama");
+    }
     // Whether this build found the tools for `join` (xrandr, Xephyr).
     static bool canJoin(Join join);
     ~XTestServer();
