@@ -225,7 +225,7 @@ public:
     }
 
     std::unique_ptr<FormWindow> createFullScreenForm() override {
-        const QRect all = everyMonitor();
+        const QRect all = wholeScreen();
         if (all.isEmpty()) return nullptr;
         return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, all, 0);
     }
@@ -299,8 +299,10 @@ private:
     // bounding box of the RandR outputs, or of the Xinerama screens, where
     // Qt may see only the first). Without an answer from the server, the
     // screens that Qt knows of.
-    QRect everyMonitor() const {
-        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr)) {
+    QRect wholeScreen() const {
+        xcb_get_geometry_reply_t* g =
+            conn_ ? xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr) : nullptr;
+        if (g) {
             const QRect root(0, 0, g->width, g->height);
             std::free(g);
             return root;
@@ -337,24 +339,26 @@ private:
             return false;
         }
         // Windows on the root mapped or restacked: only the full-screen form
-        // asks for these (Qt itself looks at them no further).
+        // asks for these. They are kept from Qt, which did not ask for them
+        // and would take each such configure for a change of the screens.
         if (kind == XCB_MAP_NOTIFY) {
             const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-            if (m->event == root_)
-                for (QtForm* f : forms_) f->topLevelShown(m->window);
-            return false;
+            if (m->event != root_ || m->window == root_) return false;
+            for (QtForm* f : forms_) f->topLevelShown(m->window);
+            return true;
         }
         if (kind == XCB_CONFIGURE_NOTIFY) {
             const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
-            if (c->event == root_)
-                for (QtForm* f : forms_) f->topLevelConfigured(c->window, c->above_sibling);
-            return false;
+            if (c->event != root_ || c->window == root_) return false;
+            for (QtForm* f : forms_) f->topLevelConfigured(c->window, c->above_sibling);
+            return true;
         }
         if (kind == XCB_CIRCULATE_NOTIFY) {
             const auto* c = reinterpret_cast<const xcb_circulate_notify_event_t*>(ev);
-            if (c->event == root_ && c->place == XCB_PLACE_ON_TOP)
+            if (c->event != root_ || c->window == root_) return false;
+            if (c->place == XCB_PLACE_ON_TOP)
                 for (QtForm* f : forms_) f->topLevelShown(c->window);
-            return false;
+            return true;
         }
         if (kind != XCB_DESTROY_NOTIFY) return false;
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
