@@ -64,7 +64,7 @@ struct Shapes5Setup {
     // The settings file and the palette folder live here.
     DataFolder data{std::filesystem::path()};
     DialogEditorHooks editor;
-    std::ostream* errors = nullptr;  // where the end of the dialog is reported
+    std::ostream* errors = nullptr;  // where a preview that could not be captured is reported
 };
 
 class shapes5 : private GeneratorHost, private PictureParameters {
