@@ -379,7 +379,8 @@ QtPictureWindow::QtPictureWindow(QtPlatform& platform, QWindow* parent, bool kee
     window_->setFlags(Qt::FramelessWindowHint);
     window_->setGeometry(0, 0, 1, 1);
     if (keepBelow_) {
-        // Made now and put at the bottom: siblings made later go above it.
+        // Made now and put below the siblings made before it; those made
+        // later go above it by themselves.
         window_->create();
         window_->lower();
     }

@@ -241,6 +241,9 @@ TEST_P(DialogEndToEnd, MenuEntriesRunTheirHandlersAndAHiddenMenuTakesNoPlace) {
     ASSERT_TRUE(keys({"alt+f", "Right", "f"}));
     EXPECT_TRUE(logged("menu first"));
     ASSERT_TRUE(keys({"alt+s", "h"}));
+    // An entry on the bar runs its handler without a menu.
+    ASSERT_TRUE(keys({"alt+q"}));
+    EXPECT_TRUE(logged("menu quit"));
     // Escape closes an open menu and does not reach the form; the next one does.
     ASSERT_TRUE(keys({"alt+f", "Escape"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     secret.setVisible(false);
     MenuItem& options = form->addMenu("&Options");
     options.addItem("&First").setClickHandler([&] { say("menu first"); });
+    // An entry on the bar itself.
+    form->addMenu("&Quit").setClickHandler([&] { say("menu quit"); });
 
     form->setKeyHandler([&](Key key) { say(key == Key::Escape ? "key escape" : "key other"); });
     std::unique_ptr<PictureWindow> sprite;

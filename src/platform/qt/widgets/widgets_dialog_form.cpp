@@ -185,7 +185,6 @@ void WidgetDialogForm::keyPressed(int qtKey) {
 
 void WidgetDialogForm::show() {
     if (!gate_.open()) return;
-    shown_ = true;
     // Full screen where a window manager runs; without one the geometry,
     // the whole screen, stands as set.
     window_->showFullScreen();
@@ -195,7 +194,6 @@ void WidgetDialogForm::show() {
 }
 
 void WidgetDialogForm::close() {
-    if (!gate_.open() && !shown_) return;
     gate_.close();
     window_->hide();
     if (xcb_connection_t* c = host_.connection()) xcb_flush(c);
@@ -235,9 +233,9 @@ OptionButton& WidgetDialogForm::addOptionButton(const TwipRect& rect) {
 ListBox& WidgetDialogForm::addListBox(const TwipRect& rect) { return place<WidgetListBox>(rect); }
 
 MenuItem& WidgetDialogForm::addMenu(const std::string& caption) {
-    auto* menu = new QMenu(bar_);
-    QAction* action = bar_->addMenu(menu);
-    menus_.push_back(std::make_unique<WidgetMenuItem>(action, bar_, menu, caption, gate_));
+    // An entry on the bar itself until it gets entries of its own.
+    QAction* action = bar_->addAction(QString());
+    menus_.push_back(std::make_unique<WidgetMenuItem>(action, bar_, nullptr, caption, gate_));
     return *menus_.back();
 }
 

@@ -78,7 +78,6 @@ private:
     DrawingArea* area_ = nullptr;
     QButtonGroup* options_ = nullptr;
     KeyWatch* keyWatch_ = nullptr;
-    bool shown_ = false;
 };
 
 }  // namespace plorvane::qt

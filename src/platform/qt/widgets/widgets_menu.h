@@ -18,8 +18,8 @@ namespace plorvane::qt {
 class WidgetMenuItem final : public MenuItem {
 public:
     // An entry or menu shown by `action` on `owner` (the menu bar or a
-    // menu); `menu` is its submenu when it has one already (a menu on the
-    // bar), else null. A caption of "-" makes a separator line.
+    // menu); `menu` is its submenu when it has one already, else null. A
+    // caption of "-" makes a separator line.
     WidgetMenuItem(QAction* action, QWidget* owner, QMenu* menu, const std::string& caption, const EventGate& gate);
 
     MenuItem& addItem(const std::string& caption) override;
