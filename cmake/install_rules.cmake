@@ -5,7 +5,7 @@
 #   share/xscreensaver/config/plorvane.xml  its description for xscreensaver's settings window
 #   share/man/man6/plorvane.6.gz          the manual page
 #   share/doc/plorvane/                   copyright and changelog
-#   lib/plorvane/plorvane-qt-dialog.so    the dialog's controls (Qt Widgets), loaded only for "/C"
+#   lib/plorvane/qt/plorvane-qt-dialog.so the dialog's controls (Qt Widgets), loaded only for "/C"
 #   share/applications/plorvane-settings.desktop  the settings in the desktop's menu
 include(GNUInstallDirs)
 

@@ -42,10 +42,13 @@ protected:
         if (GetParam()) {
             const std::string openbox = PLORVANE_OPENBOX_BIN;
             if (openbox.empty()) GTEST_SKIP() << "openbox is not installed";
-            wm = Process({openbox, "--sm-disable"},
+            // Openbox runs the start-up command once it manages the screen.
+            const std::filesystem::path ready = dir / "wm-ready";
+            wm = Process({openbox, "--sm-disable", "--startup", "touch " + ready.string()},
                          {"DISPLAY=" + server.display(), "HOME=" + dir.path().string(),
                           "XDG_CONFIG_HOME=" + (dir / "config").string()});
-            ASSERT_TRUE(waitUntil([this] { return rootHas("_NET_SUPPORTING_WM_CHECK"); })) << "openbox did not start";
+            ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ready); })) << "openbox did not start";
+            ASSERT_TRUE(rootHas("_NET_SUPPORTING_WM_CHECK"));
         }
         std::filesystem::create_directory(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
@@ -61,6 +64,11 @@ protected:
         // Shown once the pattern is on the screen.
         ASSERT_TRUE(waitUntil([this] { return server.pixel(server.root(), 500, barHeight + 400) == patternPixel(500, 400); }))
             << "the form's surface did not show";
+        window = findWindow(server.root(), "Plorvane settings");
+        ASSERT_NE(window, 0u);
+        // The keys go to the form: a window manager gives a new window the
+        // focus, and without one the form takes it.
+        ASSERT_TRUE(waitUntil([this] { return focusedWindow() == window; })) << "the form did not get the keyboard";
     }
 
     std::string logPath() const { return (dir / "events.log").string(); }
@@ -96,6 +104,11 @@ protected:
         return server.xdotool(args);
     }
     std::uint32_t areaPixel(int x, int y) { return server.pixel(server.root(), x, barHeight + y); }
+    // Waits until the drawing area's pixel (x, y) shows `colour`: each
+    // native window paints in its own time.
+    bool shows(int x, int y, std::uint32_t colour) {
+        return waitUntil([&] { return areaPixel(x, y) == colour; }, std::chrono::seconds(5));
+    }
 
     xcb_atom_t atom(const char* name) {
         xcb_connection_t* c = server.connection();
@@ -122,6 +135,13 @@ protected:
         std::free(r);
         return name;
     }
+    xcb_window_t focusedWindow() {
+        xcb_connection_t* c = server.connection();
+        xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = r ? r->focus : 0;
+        std::free(r);
+        return focus;
+    }
     // The window titled `name` anywhere under `parent` (a window manager
     // puts its clients into frames).
     xcb_window_t findWindow(xcb_window_t parent, const std::string& name) {
@@ -136,6 +156,7 @@ protected:
     TempDir dir;
     Process wm;
     Process probe;
+    xcb_window_t window = 0;  // the form's top-level window
     int areaWidth = 0;
     int areaHeight = 0;
     int barHeight = 0;
@@ -144,8 +165,6 @@ protected:
 
 TEST_P(DialogEndToEnd, AManagedFullScreenWindowShowsTheSurfaceBehindTheControls) {
     xcb_connection_t* c = server.connection();
-    const xcb_window_t window = findWindow(server.root(), "Plorvane settings");
-    ASSERT_NE(window, 0u);
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->override_redirect);
@@ -172,17 +191,20 @@ TEST_P(DialogEndToEnd, AManagedFullScreenWindowShowsTheSurfaceBehindTheControls)
     // controls; the sprite (red, at 60, 30, 60 x 60) above the surface but
     // below the button (20, 20, 80 x 30).
     for (const auto& [x, y] : {std::pair{0, 0}, {300, 20}, {1000, 5}, {700, areaHeight - 1}, {255, 256}})
-        EXPECT_EQ(areaPixel(x, y), patternPixel(x, y)) << x << ", " << y;
-    EXPECT_EQ(areaPixel(110, 80), 0xFF0000u);
-    EXPECT_EQ(areaPixel(60, 55), 0xFF0000u);
-    EXPECT_NE(areaPixel(90, 45), 0xFF0000u);
+        EXPECT_TRUE(shows(x, y, patternPixel(x, y))) << x << ", " << y;
+    EXPECT_TRUE(shows(110, 80, 0xFF0000u));
+    EXPECT_TRUE(shows(60, 55, 0xFF0000u));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::uint32_t p = areaPixel(90, 45);
+        return p != 0xFF0000u && p != 0 && p != patternPixel(90, 45);
+    })) << "the button does not show over the sprite";
     // The label's background, away from its caption.
-    EXPECT_EQ(areaPixel(216, 37), 0x4080FFu);
+    EXPECT_TRUE(shows(216, 37, 0x4080FFu));
     // Moved away, the sprite leaves the surface's pixels behind it.
     ASSERT_TRUE(clickArea(400, 300, 2));
-    ASSERT_TRUE(waitUntil([&] { return areaPixel(430, 330) == 0xFF0000u; }));
-    EXPECT_TRUE(waitUntil([&] { return areaPixel(110, 80) == patternPixel(110, 80); }));
-    EXPECT_EQ(areaPixel(60, 55), patternPixel(60, 55));
+    ASSERT_TRUE(shows(430, 330, 0xFF0000u));
+    EXPECT_TRUE(shows(110, 80, patternPixel(110, 80)));
+    EXPECT_TRUE(shows(60, 55, patternPixel(60, 55)));
     // Text set by the program is not cut to the field's limit.
     EXPECT_EQ(longFieldText, "long");
 }
@@ -255,23 +277,27 @@ TEST_P(DialogEndToEnd, MenuEntriesRunTheirHandlersAndAHiddenMenuTakesNoPlace) {
 
 TEST_P(DialogEndToEnd, TheWindowManagersCloseGoesToTheForm) {
     xcb_connection_t* c = server.connection();
-    const xcb_window_t window = findWindow(server.root(), "Plorvane settings");
-    ASSERT_NE(window, 0u);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
     if (GetParam()) {
-        // The window manager's own key for closing the active window.
-        ASSERT_TRUE(keys({"alt+F4"}));
+        // Asks the window manager to close the window (as its close button
+        // or its key would); it sends the window its close message.
+        message.type = atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2;  // from a pager or the like
+        xcb_send_event(c, 0, server.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
     } else {
-        // What a window manager sends.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
+        // The close message, as a window manager sends it.
         message.type = atom("WM_PROTOCOLS");
         message.data.data32[0] = atom("WM_DELETE_WINDOW");
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
     }
+    xcb_flush(c);
     EXPECT_TRUE(logged("close"));
     EXPECT_EQ(probe.wait(), std::optional<int>(0));
 }

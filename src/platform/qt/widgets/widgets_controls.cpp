@@ -116,8 +116,7 @@ WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
         limit_->lengthBefore = text.size();
         gate_.run(change_);
     });
-    keyUpFilter_ = new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); });
-    widget_->installEventFilter(keyUpFilter_);
+    widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }));
 }
 
 void WidgetTextField::setText(const std::string& text) {

@@ -2,7 +2,8 @@
 // The dialog's controls as Qt widgets: each class wraps one widget, carries
 // its text, value and events, and decides nothing. The widgets belong to
 // the form's drawing area (Qt deletes them with it); the wrappers belong to
-// the form.
+// the form, which deletes its window (and so the widgets) before them: a
+// wrapper never touches its widget on the way out.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -100,7 +101,6 @@ private:
     class KeyUpFilter;
     int maxLength_ = 0;
     Limit* limit_;
-    KeyUpFilter* keyUpFilter_;
     ClickHandler change_;
     ClickHandler keyUp_;
 };
