@@ -30,9 +30,9 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 // The probe's surface pattern at (x, y) of the drawing area, as the server
-// stores it (0x00RRGGBB).
-std::uint32_t patternPixel(int x, int y) {
-    return (static_cast<std::uint32_t>(x & 0xFF) << 16) | (static_cast<std::uint32_t>(y & 0xFF) << 8) | 0x55u;
+// stores it (0x00RRGGBB); `blue` is 0xAA once a right click drew it anew.
+std::uint32_t patternPixel(int x, int y, std::uint32_t blue = 0x55u) {
+    return (static_cast<std::uint32_t>(x & 0xFF) << 16) | (static_cast<std::uint32_t>(y & 0xFF) << 8) | blue;
 }
 
 class DialogEndToEnd : public ::testing::TestWithParam<bool> {
@@ -207,6 +207,23 @@ TEST_P(DialogEndToEnd, AManagedFullScreenWindowShowsTheSurfaceBehindTheControls)
     EXPECT_TRUE(shows(60, 55, patternPixel(60, 55)));
     // Text set by the program is not cut to the field's limit.
     EXPECT_EQ(longFieldText, "long");
+}
+
+TEST_P(DialogEndToEnd, ANewPictureShowsWhereTheSpriteWasAndAroundTheControls) {
+    ASSERT_TRUE(shows(110, 80, 0xFF0000u));
+    // A right click on the form draws the pattern anew, with another blue.
+    ASSERT_TRUE(clickArea(600, 300, 3));
+    for (const auto& [x, y] : {std::pair{600, 300}, {300, 20}, {0, 0}, {700, areaHeight - 1}, {216, 10}})
+        EXPECT_TRUE(shows(x, y, patternPixel(x, y, 0xAA))) << x << ", " << y;
+    EXPECT_TRUE(shows(110, 80, 0xFF0000u));
+    // The sprite moved away, and moved again, uncovers the new picture.
+    ASSERT_TRUE(clickArea(400, 300, 2));
+    ASSERT_TRUE(shows(430, 330, 0xFF0000u));
+    for (const auto& [x, y] : {std::pair{110, 80}, {60, 55}, {119, 89}})
+        EXPECT_TRUE(shows(x, y, patternPixel(x, y, 0xAA))) << x << ", " << y;
+    ASSERT_TRUE(clickArea(700, 500, 2));
+    ASSERT_TRUE(shows(730, 530, 0xFF0000u));
+    EXPECT_TRUE(shows(430, 330, patternPixel(430, 330, 0xAA)));
 }
 
 TEST_P(DialogEndToEnd, TypingKeepsTheLimitAndReportsEachChangeAndKeyUp) {

@@ -5,7 +5,7 @@
 //   dialog_probe LOG
 //
 // The surface shows a known pattern: red = x mod 256, green = y mod 256,
-// blue 0x55 at (x, y) of the drawing area.
+// blue 0x55 at (x, y) of the drawing area (0xAA after a right click).
 
 #include <cstdio>
 #include <fstream>
@@ -38,9 +38,12 @@ int main(int argc, char** argv) {
     if (!form) return 4;
 
     Surface surface(form->width(), form->height());
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            surface.row(y)[x] = static_cast<Colour>((x & 0xFF) + 256 * (y & 0xFF) + 65536 * 0x55);
+    const auto paintPattern = [&surface](int blue) {
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                surface.row(y)[x] = static_cast<Colour>((x & 0xFF) + 256 * (y & 0xFF) + 65536 * blue);
+    };
+    paintPattern(0x55);
     form->setSurface(&surface);
 
     Button& button = form->addButton(at(20, 20, 80, 30));
@@ -98,8 +101,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<PictureWindow> sprite;
     form->setMousePressHandler([&](const FormMousePress& p) {
         say("mouse " + std::to_string(p.button) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
-        // The middle button moves the sprite there.
+        // The middle button moves the sprite there; the right one draws a
+        // new picture, the pattern with blue 0xAA.
         if (p.button == 4 && sprite) sprite->move(p.x, p.y);
+        if (p.button == 2) {
+            paintPattern(0xAA);
+            form->refresh();
+        }
     });
     form->setCloseRequestHandler([&] {
         say("close");

@@ -114,6 +114,21 @@ private:
     std::function<void(int)> pressed_;
 };
 
+// Once the drawing area's window is on the screen, it asks for no exposure
+// messages: the server repaints it from its background, and Qt, told of an
+// uncovered strip, would push its own copy of the same pixels again.
+class WidgetDialogForm::ExposeWatch final : public QObject {
+public:
+    explicit ExposeWatch(std::function<void()> exposed) : exposed_(std::move(exposed)) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(object)->isExposed()) exposed_();
+        return false;
+    }
+
+private:
+    std::function<void()> exposed_;
+};
+
 WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     : host_(host), gate_(host), window_(std::make_unique<TopWindow>()) {
     window_->setWindowTitle(QStringLiteral("Plorvane settings"));
@@ -152,6 +167,19 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     // The native windows now, so that picture windows can be made inside
     // the drawing area before the form is shown.
     area_->winId();
+    xcb_connection_t* c = host_.connection();
+    if (c && X11Picture::serverSupports(c)) {
+        background_ = std::make_unique<X11Picture>(c, static_cast<xcb_window_t>(area_->winId()));
+        exposeWatch_ = new ExposeWatch([this] {
+            // Qt goes on to handle this first exposure (it pushes what it
+            // painted); later ones are the server's.
+            area_->windowHandle()->removeEventFilter(exposeWatch_);
+            background_->quietWindow(false);
+            quiet_ = true;
+        });
+        exposeWatch_->setParent(area_);
+        area_->windowHandle()->installEventFilter(exposeWatch_);
+    }
     keyWatch_ = new KeyWatch(*window_, [this](int key) { keyPressed(key); });
     qApp->installEventFilter(keyWatch_);
 }
@@ -168,10 +196,23 @@ int WidgetDialogForm::height() const { return area_->height(); }
 
 void WidgetDialogForm::setSurface(const Surface* surface) {
     area_->surface = surface;
-    area_->update();
+    refresh();
 }
 
-void WidgetDialogForm::refresh() { area_->update(); }
+void WidgetDialogForm::refresh() {
+    showInServer();
+    // Qt paints the drawing area from the surface whenever it paints it (a
+    // control hidden, say): what it holds of the area reaches the screen
+    // only after such a paint, or at an exposure. Until the exposures stop,
+    // Qt's copy is painted anew, so that a first exposure shows the newest
+    // picture; after that the server's background is the picture on the
+    // screen.
+    if (!background_ || !quiet_) area_->update();
+}
+
+void WidgetDialogForm::showInServer() {
+    if (background_ && area_->surface) background_->show(*area_->surface, kBlack);
+}
 
 void WidgetDialogForm::setInputHandler(InputHandler handler) {
     input_ = std::move(handler);

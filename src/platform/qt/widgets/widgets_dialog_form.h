@@ -4,7 +4,10 @@
 // covering the primary screen, with the menu bar at its top and below it
 // the drawing area. The drawing area shows the form's surface; the picture
 // windows (native windows whose pixels the X server keeps) lie on it, and
-// the controls, native windows too, lie above them.
+// the controls, native windows too, lie above them. Where the server allows,
+// the drawing area's picture is kept in the server too, as its window's
+// background: a picture window moving over it then costs this program
+// nothing.
 
 #include <QButtonGroup>
 #include <QMenuBar>
@@ -16,6 +19,7 @@
 
 #include "platform/controls.h"
 #include "platform/qt/dialog_module.h"
+#include "platform/qt/x11_picture.h"
 #include "platform/qt/widgets/event_gate.h"
 #include "platform/qt/widgets/widgets_menu.h"
 
@@ -62,6 +66,8 @@ private:
     template <class T, class... Args>
     T& place(const TwipRect& rect, Args&&... args);
     void keyPressed(int qtKey);
+    // Puts the surface's pixels into the drawing area's background.
+    void showInServer();
 
     DialogHost& host_;
     EventGate gate_;
@@ -78,6 +84,12 @@ private:
     DrawingArea* area_ = nullptr;
     QButtonGroup* options_ = nullptr;
     KeyWatch* keyWatch_ = nullptr;
+    // The drawing area's background in the server; null where the server
+    // cannot take our pixels as they are.
+    std::unique_ptr<X11Picture> background_;
+    class ExposeWatch;
+    ExposeWatch* exposeWatch_ = nullptr;
+    bool quiet_ = false;  // the drawing area's window hears of no exposure
 };
 
 }  // namespace plorvane::qt
