@@ -232,6 +232,8 @@ public:
     HeadlessMenuItem* menu(const std::vector<std::string>& path) const;
     // The captions of the visible menus on the bar, in order.
     std::vector<std::string> visibleMenus() const;
+    // Every control made on the form, oldest first.
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
 private:
     friend class HeadlessOptionButton;
