@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps libxcb1-dev libxfixes-dev
   clang libclang-rt-dev time
+  # tests of the xscreensaver description and the manual page
+  libtinyxml2-dev man-db
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "display/sample_picture.h"
 #include "platform/random.h"
 #include "startup/command_line.h"
+#include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #include "startup/usage.h"
@@ -34,6 +35,7 @@ Dispatch usageError(std::string message) {
 Dispatch decideModule(const std::vector<std::string>& args, const std::string& xscreensaverWindow) {
     bool root = false;
     std::optional<std::uint64_t> windowId;
+    SettingsOverrides overrides;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (isOption(a, "root")) {
@@ -43,11 +45,18 @@ Dispatch decideModule(const std::vector<std::string>& args, const std::string& x
             windowId = parseWindowId(args[++i]);
             if (!windowId) return usageError("not a window id: " + args[i]);
         } else {
-            return usageError("unknown option: " + a);
+            std::string error;
+            switch (readModuleOption(args, i, overrides, error)) {
+                case OptionRead::Read: break;
+                case OptionRead::Error: return usageError(error);
+                case OptionRead::NotAnOption: return usageError("unknown option: " + a);
+            }
         }
     }
+    if (!root && !windowId) return usageError("settings options work only with --root or --window-id");
     Dispatch d;
     d.action = StartAction::Module;
+    d.overrides = overrides;
     d.runMode = RunMode::Module;
     if (windowId) {
         d.hostWindow = *windowId;
@@ -80,10 +89,13 @@ std::unique_ptr<DisplayPlatform> openDisplay(const StartupEnvironment& env) {
     return env.openDisplay ? env.openDisplay() : nullptr;
 }
 
-MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, RunMode mode) {
+MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, RunMode mode,
+                           const SettingsOverrides& overrides = {}) {
     MainFormSetup setup;
     setup.runMode = mode;
-    setup.readSettings = [file = env.data.settingsFile(), &random] { return readDisplaySettings(file, random); };
+    setup.readSettings = [file = env.data.settingsFile(), &random, overrides] {
+        return readDisplaySettings(file, random, &overrides);
+    };
     setup.makeGenerator = env.makeGenerator;
     setup.data = env.data;
     setup.errors = &errStream(env);
@@ -120,13 +132,14 @@ int runPreview(const StartupEnvironment& env, std::uint64_t host) {
     return platform->run();
 }
 
-int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host) {
+int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host,
+              const SettingsOverrides& overrides) {
     std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
     if (!platform) {
         errStream(env) << "plorvane: no display to draw on (is DISPLAY set?)\n";
         return 1;
     }
-    MainFormSetup setup = displaySetup(env, random, RunMode::Module);
+    MainFormSetup setup = displaySetup(env, random, RunMode::Module, overrides);
     setup.host = host != 0 ? host : platform->rootWindow();
     MainForm4 form(*platform, random, std::move(setup));
     if (!form.load()) {
@@ -216,7 +229,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             err << usageText();
             return 2;
         case StartAction::UsageError:
-            err << "plorvane: " << d.error << '\n' << usageText();
+            err << "plorvane: " << d.error << " (plorvane --help lists the options)\n";
             return 2;
         case StartAction::Help:
             out << usageText();
@@ -258,7 +271,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             out << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
             return 0;
         case StartAction::Module:
-            return runModule(env, random, d.hostWindow);
+            return runModule(env, random, d.hostWindow, d.overrides);
         default:
             return 2;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_overrides.h"
 #include "display/picture_maker.h"
 #include "platform/data_folder.h"
 #include "platform/display_platform.h"
@@ -20,7 +21,7 @@ namespace plorvane {
 
 enum class StartAction {
     Usage,           // empty or unknown command line: usage on stderr, nothing else
-    UsageError,      // a bad option: one line and the usage on stderr
+    UsageError,      // a bad option or value: one line on stderr
     Help,            // --help: usage on stdout
     Version,         // --version
     Render,          // --render ...: the picture to a file, no display
@@ -38,6 +39,8 @@ struct Dispatch {
     // draw in; 0 for the root window.
     std::uint64_t hostWindow = 0;
     std::string error;  // UsageError: what was wrong
+    // Module mode: settings given on the command line for this run.
+    SettingsOverrides overrides;
 };
 
 // The decision alone. `args` are the arguments after the program's name;

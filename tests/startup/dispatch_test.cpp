@@ -194,11 +194,15 @@ TEST_F(EntryPointTest, PasswordChangeClearsTheMarkerAndSaysWhoOwnsPasswords) {
 }
 
 TEST_F(EntryPointTest, NothingToStartWritesNothingAndOpensNothing) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}, {"--bogus"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}}) {
         err.str("");
         EXPECT_EQ(run(args), 2);
         EXPECT_NE(err.str().find("Usage: plorvane"), std::string::npos);
     }
+    // A bad option is one line.
+    err.str("");
+    EXPECT_EQ(run({"--bogus"}), 2);
+    EXPECT_EQ(err.str(), "plorvane: unknown option: --bogus (plorvane --help lists the options)\n");
     EXPECT_FALSE(std::filesystem::exists(env.data.root()));
     EXPECT_EQ(displaysOpened, 0);
     EXPECT_TRUE(out.str().empty());
