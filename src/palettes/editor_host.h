@@ -19,6 +19,11 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
 
+    // The editor's state `colormode4` changed (0 main page, 1 swatches,
+    // 2 shades, 3 save, 4 load); the test run's picture timer draws only
+    // while it is 0.
+    virtual void editorStateChanged(int colormode4) = 0;
+
     // The test run is on (`ssmode` 1).
     virtual bool testRunOn() const = 0;
     // The last picture was a single shape (`mpattern2` 0).

@@ -149,6 +149,11 @@ void PaletteEditor::Drawcolors() {
 
 // ---- Pages ------------------------------------------------------------------
 
+void PaletteEditor::setState(int state) {
+    colormode4 = state;
+    host_.editorStateChanged(state);
+}
+
 void PaletteEditor::clearPage() {
     surface_.filledBox(0, 0, surface_.width() - 1, surface_.height() - 1, consoleColour(15));
 }
@@ -185,7 +190,7 @@ void PaletteEditor::enter() {
     PaletteState p = paletteState();
     p.numsquare = firstEmptySlot(p.palcolors);
     store(p);
-    colormode4 = 1;
+    setState(1);
     host_.enableTestRunEntries(false);
     host_.hideMainPage();
     cop->setVisible(true);
@@ -203,7 +208,7 @@ void PaletteEditor::onQuit2Click() {
     if (colormode4 != 1) return;
     const bool testRun = host_.testRunOn();
     if (testRun) host_.putSprite(savedSprite_);
-    colormode4 = 0;
+    setState(0);
     host_.enableTestRunEntries(true);
     if (testRun && host_.lastPictureSingle()) host_.showSprite();
     cop->setVisible(false);
@@ -278,7 +283,7 @@ void PaletteEditor::onFamilyClick(std::size_t family) {
     options2->setVisible(false);
     white->setEnabled(false);
     black->setEnabled(false);
-    colormode4 = 2;
+    setState(2);
     setVisible({&Label6, &Command8, &Command2, &Command9, &Command10}, false);
     clearPage();
     showPrompts(family);
@@ -296,7 +301,7 @@ void PaletteEditor::pickShade(int x, int y) {
     PaletteState p = paletteState();
     putColour(p, static_cast<std::int32_t>(numcolor2));
     store(p);
-    colormode4 = 1;
+    setState(1);
     options2->setVisible(true);
     white->setEnabled(true);
     black->setEnabled(true);
@@ -341,7 +346,7 @@ void PaletteEditor::hideFailure() {
 
 void PaletteEditor::onScolorClick() {
     if (colormode4 != 1) return;
-    colormode4 = 3;
+    setState(3);
     options2->setEnabled(false);
     cop->setVisible(false);
     cop2->setVisible(false);
@@ -360,7 +365,7 @@ void PaletteEditor::onScolorClick() {
 
 void PaletteEditor::onLcolorClick() {
     if (colormode4 != 1) return;
-    colormode4 = 4;
+    setState(4);
     Label6.setVisible(false);
     options2->setEnabled(false);
     cop->setVisible(false);
@@ -398,7 +403,7 @@ void PaletteEditor::leaveFilePage() {
     setVisible({&Command12, &Command13, &Label17, &Text7, &File2, &Label18, &Text11, &File3}, false);
     hideFailure();
     showSwatchPage();
-    colormode4 = 1;
+    setState(1);
     options2->setEnabled(true);
     cop->setVisible(true);
     cop2->setVisible(true);

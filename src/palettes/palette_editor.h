@@ -90,6 +90,8 @@ private:
     void selectSlot(int x, int y);
     void pickShade(int x, int y);
 
+    // `colormode4`, told to the host as it changes.
+    void setState(int state);
     PaletteState paletteState() const;
     void store(const PaletteState& p);
     // The whole page in bright white.

@@ -22,9 +22,11 @@ public:
     bool single = false;
     SpritePlace place{120, 80, 0.01, -0.01};
     std::vector<std::string> calls;
+    int colormode4 = 0;  // as the editor told it
     MenuItem* options = nullptr;
     MenuItem* patternmode77 = nullptr;
 
+    void editorStateChanged(int state) override { colormode4 = state; }
     bool testRunOn() const override { return testRun; }
     bool lastPictureSingle() const override { return single; }
     void correctMainFields() override { calls.push_back("correctMainFields"); }

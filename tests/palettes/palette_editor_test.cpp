@@ -53,6 +53,7 @@ TEST(PaletteEditor, EditColorsShowsTheSwatchPageWithItsOwnMenus) {
 
     ASSERT_TRUE(rig.enterEditor());
     EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.host.colormode4, 1);
     EXPECT_EQ(rig.form.visibleMenus(),
               (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
     EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Chosen colors (in order of importance):"});
@@ -65,6 +66,7 @@ TEST(PaletteEditor, EditColorsShowsTheSwatchPageWithItsOwnMenus) {
 
     ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
     EXPECT_EQ(rig.editor->state(), 0);
+    EXPECT_EQ(rig.host.colormode4, 0);
     EXPECT_EQ(rig.form.visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
     EXPECT_TRUE(rig.visibleLabels().empty());
     EXPECT_FALSE(rig.button("Delete Color").visible());
@@ -277,6 +279,7 @@ TEST(PaletteEditor, ShadePagesReplaceEachOtherAndHideTheWayBack) {
     rig.setPalette({A}, 2);
     ASSERT_TRUE(rig.enterEditor());
     ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    EXPECT_EQ(rig.host.colormode4, 2);
     EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Please choose a shade of blue:"});
     EXPECT_EQ(rig.form.visibleMenus(), (std::vector<std::string>{"Choose color", "Choose non-color"}));
     EXPECT_FALSE(rig.button("Delete Color").visible());
@@ -361,6 +364,7 @@ TEST(PaletteEditor, SaveThenLoadThroughThePagesGivesTheSamePaletteAndBytes) {
 
     ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
     EXPECT_EQ(rig.editor->state(), 3);
+    EXPECT_EQ(rig.host.colormode4, 3);
     EXPECT_EQ(rig.form.visibleMenus(), std::vector<std::string>{"Options"});
     EXPECT_FALSE(rig.clickMenu("Options", "Quit to main page"));  // the menu is disabled here
     ASSERT_TRUE(rig.Text11().typeOver("  mine.palette"));
@@ -381,6 +385,7 @@ TEST(PaletteEditor, SaveThenLoadThroughThePagesGivesTheSamePaletteAndBytes) {
     ASSERT_TRUE(rig.palette().empty());
     ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
     EXPECT_EQ(rig.editor->state(), 4);
+    EXPECT_EQ(rig.host.colormode4, 4);
     EXPECT_EQ(rig.Text7().text(), "mine.palette");  // the first file when none was chosen
     EXPECT_TRUE(rig.Text7().readOnly());
     ASSERT_TRUE(rig.File2().clickEntry(0));
