@@ -34,11 +34,25 @@ struct GeneratorOptions {
     bool cornerStep = true;
 };
 
+// The outline is drawn in attempts, each a walk that either closes or is
+// thrown away; a picture repeats them until one closes without crossing
+// itself more often than the complexity allows. Every setting the
+// configuration dialog offers finds such an attempt far below these limits
+// (bench/outline_limits measures how far). A hand-edited file can ask for shapes that no attempt satisfies:
+// such settings get the smaller limits, so that a picture never holds the
+// display up for long. At a limit the last attempt that closed is kept, or
+// the last attempt when none closed.
+struct OutlineLimits {
+    std::int64_t walkSteps;     // steps of one attempt before it is thrown away
+    std::int64_t pictureSteps;  // steps of all attempts of one picture together
+    int attempts;               // attempts of one picture
+};
+
 class ShapeGenerator {
 public:
-    // After this many attempts the last attempt's outline is kept, whatever
-    // its collision count or however it ended.
-    static constexpr int kMaxAttempts = 4000;
+    // How long the outline of a picture with these settings (size, detail,
+    // complexity and smoothness) may search for an attempt to keep.
+    static OutlineLimits outlineLimits(const GeneratorState& settings);
 
     // Draws on `surface` (the form's drawing area, W x H) and captures into
     // `picture`; all randomness comes from `random`. The references must

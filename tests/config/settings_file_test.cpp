@@ -363,6 +363,27 @@ TEST(SettingsRead, AllFieldsInFileOrder) {
     EXPECT_TRUE(s.fileRead);
 }
 
+TEST(SettingsRead, AByteOrderMarkIsNoPartOfTheFirstField) {
+    // As an editor saves the file when it marks it as UTF-8.
+    TempDir tmp;
+    std::vector<std::string> rest(64, "255");
+    rest.push_back("1");
+    writeFile(tmp / "Plorvane.settings", "\xEF\xBB\xBF" + settingsText(numberedLine1({{15, "0"}}), rest));
+    ScriptedRandom random({0.5});
+    const DisplaySettings display = readDisplaySettings(tmp / "Plorvane.settings", random);
+    EXPECT_TRUE(display.fileRead);
+    EXPECT_EQ(display.fields.detailf, 1);
+    EXPECT_EQ(display.fields.swidth, 2);
+    EXPECT_EQ(display.fields.hboss, 23);
+    EXPECT_EQ(display.palcolors[1], 255);
+    EXPECT_EQ(display.palcolors[64], 255);
+
+    DialogSettings dialog;
+    ASSERT_TRUE(readDialogSettings(tmp / "Plorvane.settings", dialog));
+    EXPECT_EQ(dialog.fields.detailf, 1);
+    EXPECT_EQ(dialog.fields.hboss, 23);
+}
+
 TEST(SettingsRead, AFileCutShort) {
     ScriptedRandom random({0.5});
     // Cut inside line 1: the fields read stay, the rest keep the defaults and
