@@ -36,7 +36,7 @@ public:
     virtual void correctMainFields() = 0;
 
     // Picture1's place and the sprite's steps.
-    virtual SpritePlace sprite() const = 0;
+    virtual SpritePlace spritePlace() const = 0;
     // Puts Picture1 at (left, top) and sets `abb`, `dbb`, `awb`, `bwb` to
     // the place and steps given.
     virtual void putSprite(const SpritePlace& place) = 0;

@@ -184,7 +184,7 @@ void PaletteEditor::enter() {
     if (colormode4 != 0) return;
     addOptions2Menu();
     addColourMenus();
-    if (host_.testRunOn()) savedSprite_ = host_.sprite();
+    if (host_.testRunOn()) savedSprite_ = host_.spritePlace();
     host_.correctMainFields();
     saveMainDrawing();
     PaletteState p = paletteState();

@@ -30,7 +30,7 @@ public:
     bool testRunOn() const override { return testRun; }
     bool lastPictureSingle() const override { return single; }
     void correctMainFields() override { calls.push_back("correctMainFields"); }
-    SpritePlace sprite() const override { return place; }
+    SpritePlace spritePlace() const override { return place; }
     void putSprite(const SpritePlace& p) override {
         calls.push_back("putSprite");
         place = p;
