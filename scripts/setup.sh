@@ -10,7 +10,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
-  xvfb xauth xdotool x11-utils x11-apps libxcb1-dev libxfixes-dev
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr libxcb1-dev libxfixes-dev
   clang libclang-rt-dev time
   # tests of the xscreensaver description and the manual page
   libtinyxml2-dev man-db

@@ -27,10 +27,10 @@ public:
     // Where the pointer is on the screen, when the backend can tell.
     virtual std::optional<ScreenPoint> pointerPosition() const = 0;
 
-    // A frameless form covering the whole primary screen above every other
-    // window, panels included, also when no window manager runs. Input on it
-    // and on its picture windows is delivered to the handlers. Null when no
-    // window can be made.
+    // A frameless form covering the whole screen, every monitor of it, above
+    // every other window, panels included, also when no window manager runs.
+    // Input on it and on its picture windows is delivered to the handlers.
+    // Null when no window can be made.
     virtual std::unique_ptr<FormWindow> createFullScreenForm() = 0;
     // A form inside the window `host`, as its child, covering its client
     // area (the root window: the whole screen, below every other window).
