@@ -1,5 +1,6 @@
 #include "config/settings_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -174,6 +175,9 @@ void readDialogSettings(ValueReader& values, DialogSettings& dialog) {
     f.nsides = 4;
     limitBelow(f.sharpf, 1);
     limitAbove(f.sharpf, 9);
+    // The palette slot count of a hand-edited file: whole and 1 to 64, the
+    // only counts the palette editor and Done can work with.
+    f.numcolors = std::isnan(f.numcolors) ? 1.0 : std::clamp<double>(roundHalfEven(f.numcolors), 1, kPaletteSlots);
     dialog.mpattern2 = f.mpattern;
 }
 

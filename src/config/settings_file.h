@@ -104,9 +104,9 @@ struct DialogSettings {
 };
 
 // Reads the settings as the dialog does when it opens: the tolerant reading
-// rule, then complexity 1..25, seconds 1..50, smoothness 1..9, `nsides` = 4
-// and `mpattern2` = `mpattern`. `detailf`, `swidth` and `complexy2` stay as
-// read. False, with `dialog` unchanged, when the file cannot be opened (the
+// rule, then complexity 1..25, seconds 1..50, smoothness 1..9, the palette
+// slot count made whole and 1..64, `nsides` = 4 and `mpattern2` = `mpattern`.
+// `detailf`, `swidth` and `complexy2` stay as read. False, with `dialog` unchanged, when the file cannot be opened (the
 // dialog then leaves its controls as they are).
 bool readDialogSettings(const std::filesystem::path& file, DialogSettings& dialog);
 

@@ -92,7 +92,9 @@ void ShapeGenerator::drawRandomParameters(PictureMode mode) {
     if (st.smoothran == 1) st.sharpf = std::floor(random_.next() * 9.0) + 1.0;
 }
 
-bool ShapeGenerator::blanksAfterCapture() const { return state_.smode2 == 0; }
+bool ShapeGenerator::blanksAfterCapture() const {
+    return parameters_ ? parameters_->blanksAfterCapture(state_) : state_.smode2 == 0;
+}
 
 void ShapeGenerator::makePicture(PictureMode mode) {
     GeneratorState& st = state_;
@@ -103,7 +105,10 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     if (st.upalette == 1 && !generator_detail::pickRandomPalette(st, random_, host_)) return;
 
     // Phase 2: random parameters.
-    drawRandomParameters(mode);
+    if (parameters_)
+        parameters_->draw(st, mode, random_);
+    else
+        drawRandomParameters(mode);
 
     // A size the surface cannot hold (or no size at all) is limited to the
     // range the surface can show; the limited size stays in `swidth`.

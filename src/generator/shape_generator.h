@@ -34,6 +34,20 @@ struct GeneratorOptions {
     bool cornerStep = true;
 };
 
+// The display draws a picture's random parameters from its settings fields
+// and blanks its form after an animated single shape's capture. Another form
+// (the configuration dialog) replaces these two steps with its own.
+class PictureParameters {
+public:
+    virtual ~PictureParameters() = default;
+    // Phase 2's parameter draw, after the random palette pick and before the
+    // size is limited to the surface.
+    virtual void draw(GeneratorState& state, PictureMode mode, RandomSource& random) = 0;
+    // Whether the form is blanked to the border colour after a single
+    // shape's capture (the shape is then seen only in `Picture1`).
+    virtual bool blanksAfterCapture(const GeneratorState& state) const = 0;
+};
+
 // The outline is drawn in attempts, each a walk that either closes or is
 // thrown away; a picture repeats them until one closes without crossing
 // itself more often than the complexity allows. Every setting the
@@ -63,6 +77,10 @@ public:
     ShapeGenerator(const ShapeGenerator&) = delete;
     ShapeGenerator& operator=(const ShapeGenerator&) = delete;
 
+    // Replaces the display's parameter draw and blank decision; null puts
+    // the display's back. `parameters` must outlive the generator.
+    void setParameters(PictureParameters* parameters) { parameters_ = parameters; }
+
     GeneratorState& state() { return state_; }
     const GeneratorState& state() const { return state_; }
 
@@ -91,6 +109,7 @@ private:
     GeneratorHost& host_;
     RandomSource& random_;
     GeneratorOptions options_;
+    PictureParameters* parameters_ = nullptr;
     std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
 };
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "config/settings_file.h"
+#include "config/shapes5.h"
 #include "display/control_form.h"
 #include "display/generator_picture_maker.h"
 #include "display/main_form.h"
@@ -149,6 +150,29 @@ int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t
     return platform->run();
 }
 
+int runConfigure(const StartupEnvironment& env, RandomSource& random) {
+    // The display with the dialog's controls; a backend whose one display
+    // has them (the headless one) gives it through openDisplay.
+    std::unique_ptr<DisplayPlatform> platform =
+        env.openDialogDisplay ? env.openDialogDisplay() : openDisplay(env);
+    if (!platform) {
+        errStream(env) << "plorvane: no display to show the settings on (is DISPLAY set?)\n";
+        return 1;
+    }
+    std::unique_ptr<DialogForm> dialog = platform->createDialogForm();
+    if (!dialog) {
+        errStream(env) << "plorvane: the settings dialog cannot be shown on this display\n";
+        return 1;
+    }
+    Shapes5Setup setup;
+    setup.runMode = RunMode::Configure;
+    setup.data = env.data;
+    setup.errors = &errStream(env);
+    shapes5 form(*platform, random, std::move(dialog), std::move(setup));
+    form.activate();
+    return platform->run();
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> parseWindowId(const std::string& text) {
@@ -260,9 +284,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             return runShow(env, random);
         case StartAction::Configure:
             if (!clearMarker()) return 1;
-            err << "plorvane: the configuration dialog is not part of this version; the display reads "
-                << env.data.settingsFile().string() << '\n';
-            return 1;
+            return runConfigure(env, random);
         case StartAction::Preview:
             if (!clearMarker()) return 1;
             return runPreview(env, d.hostWindow);

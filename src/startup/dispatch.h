@@ -57,6 +57,11 @@ struct StartupEnvironment {
     std::ostream* err = nullptr;
     // Connects to the display; null when there is none.
     std::function<std::unique_ptr<DisplayPlatform>()> openDisplay;
+    // Connects to the display with the dialog's controls as well (its
+    // createDialogForm() makes forms); null when there is no display. Only
+    // the configuration dialog opens this one: the controls cost the
+    // display modes nothing.
+    std::function<std::unique_ptr<DisplayPlatform>()> openDialogDisplay;
     PictureMakerFactory makeGenerator;
     std::function<Surface()> samplePicture;
     std::function<int(const std::vector<std::string>&)> render;
@@ -67,7 +72,8 @@ struct StartupEnvironment {
 
 // The environment of the real program: the data folder from the
 // environment, the real generator, sample picture and render command, and
-// std::cout / std::cerr. `openDisplay` is left for main to give.
+// std::cout / std::cerr. `openDisplay` and `openDialogDisplay` are left for
+// main to give.
 StartupEnvironment defaultStartupEnvironment();
 
 // The entry point: runs the mode to its end and returns the process's exit

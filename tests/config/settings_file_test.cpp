@@ -1,20 +1,20 @@
 #include "config/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -252,27 +252,6 @@ TEST(SettingsWrite, WhatTheDialogWritesItReadsBack) {
     for (int i = 4; i <= 64; ++i) EXPECT_EQ(back.palcolors[i], 0) << "slot " << i;
 }
 
-// Limits the size of files this process may write while it lives, so that a
-// write fails even for root (who ignores permission bits).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST(SettingsWrite, AFailedWriteKeepsTheOldFileWhole) {
     TempDir tmp;
     const DataFolder folder(tmp.path());
@@ -487,6 +466,20 @@ TEST(SettingsRead, ClampsOfEachReader) {
         {"16-bit fields limited", {{18, "-70000"}, {21, "70000"}},
          [](const SettingsFields& f) { EXPECT_EQ(f.upalette, 32767); },
          [](const DialogSettings& d) { EXPECT_EQ(d.fields.smoothran, -32768); }},
+        // The dialog's palette slot count is whole and 1..64: the editor and
+        // Done index the palette with it.
+        {"slot count huge", {{22, "1e9"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 1e9); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 64); }},
+        {"slot count negative", {{22, "-5"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, -5); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 1); }},
+        {"slot count fractional", {{22, "3.5"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 3.5); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 4); }},
+        {"slot count zero", {{22, "0"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 0); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

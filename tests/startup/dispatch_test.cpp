@@ -13,6 +13,7 @@
 #include "display/generator_picture_maker.h"
 #include "display/sample_picture.h"
 #include "image_decoding.h"
+#include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_platform.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
@@ -200,6 +201,76 @@ TEST_F(EntryPointTest, PasswordChangeClearsTheMarkerAndSaysWhoOwnsPasswords) {
     EXPECT_EQ(marker(), "0\r\n");
     EXPECT_NE(out.str().find("screen locker"), std::string::npos);
     EXPECT_EQ(displaysOpened, 0);
+}
+
+TEST_F(EntryPointTest, ConfigureOpensTheDialogAndEndsByDoneCancelOrEscape) {
+    struct Way {
+        std::vector<std::string> args;
+        std::function<void(HeadlessDialogForm&)> act;
+        bool saves;
+    };
+    const auto done = [](HeadlessDialogForm& d) {
+        ASSERT_NE(d.textField(2040, 1560), nullptr);
+        d.textField(2040, 1560)->typeOver("999");
+        ASSERT_TRUE(d.button("Done")->click());
+    };
+    const Way ways[] = {
+        {{"/C"}, done, true},
+        {{"/c"}, [](HeadlessDialogForm& d) { ASSERT_TRUE(d.button("Cancel")->click()); }, false},
+        {{"/C:1234"}, [](HeadlessDialogForm& d) { d.pressKey(Key::Escape); }, false},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.args[0]);
+        std::filesystem::remove(env.data.settingsFile());
+        setMarker("987\r\n");
+        bool dialogShown = false;
+        script = [&](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond, [&] {
+                ASSERT_NE(p.lastDialog(), nullptr);
+                dialogShown = p.lastDialog()->form().shown();
+                w.act(*p.lastDialog());
+            });
+        };
+        EXPECT_EQ(run(w.args), 0);
+        EXPECT_EQ(runMode, RunMode::Configure);
+        EXPECT_TRUE(dialogShown);
+        EXPECT_EQ(marker(), "0\r\n");  // start-up's rule for this mode
+        EXPECT_EQ(std::filesystem::exists(env.data.settingsFile()), w.saves);
+    }
+    DialogSettings saved;
+    script = [&](HeadlessPlatform& p) { p.at(kMicrosPerSecond, [&] { done(*p.lastDialog()); }); };
+    ASSERT_EQ(run({"/C"}), 0);
+    ASSERT_TRUE(readDialogSettings(env.data.settingsFile(), saved));
+    EXPECT_EQ(saved.fields.swidth, 400);
+}
+
+TEST_F(EntryPointTest, ConfigureOpensTheDisplayWithTheDialogsControls) {
+    int dialogDisplays = 0;
+    const auto plain = env.openDisplay;
+    env.openDialogDisplay = [&] {
+        ++dialogDisplays;
+        return plain();
+    };
+    script = [](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
+    };
+    EXPECT_EQ(run({"/C"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);  // the display modes open the plain one
+}
+
+TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
+    script = [](HeadlessPlatform& p) { p.setDialogsAvailable(false); };
+    EXPECT_EQ(run({"/C"}), 1);
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    EXPECT_NE(said.find("dialog"), std::string::npos);
+    noDisplay = true;
+    err.str("");
+    EXPECT_EQ(run({"/C"}), 1);
+    EXPECT_NE(err.str().find("no display"), std::string::npos);
 }
 
 TEST_F(EntryPointTest, NothingToStartWritesNothingAndOpensNothing) {

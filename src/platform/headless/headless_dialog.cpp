@@ -171,4 +171,20 @@ std::vector<std::string> HeadlessDialogForm::visibleMenus() const {
     return captions;
 }
 
+HeadlessButton* HeadlessDialogForm::button(const std::string& caption) const {
+    for (const auto& c : controls_) {
+        auto* b = dynamic_cast<HeadlessButton*>(c.get());
+        if (b != nullptr && b->caption() == caption) return b;
+    }
+    return nullptr;
+}
+
+HeadlessTextField* HeadlessDialogForm::textField(int left, int top) const {
+    for (const auto& c : controls_) {
+        auto* t = dynamic_cast<HeadlessTextField*>(c.get());
+        if (t != nullptr && t->place().left == left && t->place().top == top) return t;
+    }
+    return nullptr;
+}
+
 }  // namespace plorvane

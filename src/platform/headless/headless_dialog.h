@@ -234,6 +234,10 @@ public:
     HeadlessMenuItem* menu(const std::vector<std::string>& path) const;
     // The captions of the visible menus on the bar, in order.
     std::vector<std::string> visibleMenus() const;
+    // Controls as a user finds them: a button by its caption, a text field
+    // by its place (left and top in twips); null when there is none.
+    HeadlessButton* button(const std::string& caption) const;
+    HeadlessTextField* textField(int left, int top) const;
 
 private:
     friend class HeadlessOptionButton;
