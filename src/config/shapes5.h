@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -44,8 +43,6 @@
 #include "startup/run_mode.h"
 
 namespace plorvane {
-
-class shapes5;
 
 struct Shapes5Setup {
     // The dialog does its work only in configure mode; in any other mode it
@@ -181,7 +178,7 @@ public:
     // The palette being edited, slots 1 to 64 (and working room above).
     PaletteSlots palcolors{};
     double numsquare = 1;     // the editor's selected slot
-    int colormode4 = 0;       // the editor's state: 0 while the main page shows
+    int colormode4 = 0;       // the editor's state as it tells it: 0 while the main page shows
 
     double mpattern2 = 1;     // mode of the last picture started: 0 single, 1 pattern
     std::int16_t ggbbb = 0;   // kind of the last picture the generator started
