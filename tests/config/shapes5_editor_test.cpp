@@ -87,6 +87,42 @@ TEST(ConfigDialogEditor, PickSaveAndBackToTheMainPage) {
     EXPECT_EQ(back.fields.numcolors, 2);
 }
 
+TEST(ConfigDialogEditor, ThreeShadesSavedAsMineBecomeTheUserDefinedColours) {
+    DialogRun run;
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    // Blue shade 12, red shade 1, grey shade 20 (rows of 7 on a form 800 wide).
+    const std::vector<std::pair<const char*, std::pair<int, int>>> picks = {
+        {"Blue", {8 + 4 * 104 + 40, 132 + 16}}, {"Red", {8 + 40, 66 + 16}}, {"Grey", {8 + 5 * 104 + 40, 198 + 16}}};
+    for (const auto& [family, at] : picks) {
+        ASSERT_TRUE(run.chooseShown(std::string(family) == "Grey" ? "Choose non-color" : "Choose color", family));
+        run.form().pressMouse({1, at.first, at.second});
+    }
+    const std::vector<std::int32_t> chosen = {16711680, packColour(255, 187, 187), packColour(59, 59, 59)};
+    ASSERT_EQ(std::vector<std::int32_t>(d.palcolors.begin() + 1, d.palcolors.begin() + 4), chosen);
+
+    ASSERT_TRUE(run.chooseShown("Options", "Save color-palette"));
+    ASSERT_TRUE(run.form().textField(3840, 240)->typeOver("mine"));
+    ASSERT_TRUE(shownButton(run.form(), "Done")->click());
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    ASSERT_TRUE(run.choose({"Options", "Color mode", "User defined colors"}));
+    ASSERT_TRUE(DialogRun::button(d.Command3).click());
+
+    DialogSettings back;
+    ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+    EXPECT_EQ(std::vector<std::int32_t>(back.palcolors.begin() + 1, back.palcolors.begin() + 5),
+              (std::vector<std::int32_t>{chosen[0], chosen[1], chosen[2], 0}));
+    EXPECT_EQ(back.fields.numcolors, 4);
+    EXPECT_EQ(back.fields.upalette, 0);
+    EXPECT_EQ(back.fields.tcolor, 1);
+    EXPECT_EQ(back.fields.tcolor2, 1);
+    PaletteSlots saved{};
+    double count = 0;
+    ASSERT_TRUE(readPaletteFile(run.data.paletteFolder() / "mine.palette", saved, count));
+    EXPECT_EQ(saved, back.palcolors);
+    EXPECT_EQ(count, 4);
+}
+
 TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereItWas) {
     DialogRun run(1024, 768);
     shapes5& d = run.open();
