@@ -18,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "palettes/editor_host.h"
 #include "palettes/palette_operations.h"
@@ -47,8 +48,8 @@ public:
     // The menu bar reads `options`, `options2`, `patternmode77`, `cop`,
     // `cop2`: the dialog calls addOptions2Menu() right after adding
     // `options`, and addColourMenus() right after `patternmode77`. The
-    // menus start hidden. A hook not called by enter() adds its menus then,
-    // at the end of the bar.
+    // menus start hidden. Menus not added by then are added by enter(), at
+    // the end of the bar.
     void addOptions2Menu();
     void addColourMenus();
 
