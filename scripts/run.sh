@@ -7,7 +7,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+
+# Is there a display? A local one (":N") has its socket in /tmp/.X11-unix;
+# any other is taken as there, and the program says so when it is not.
+have_display() {
+  local d=${DISPLAY:-} n
+  case "$d" in
+    "") return 1 ;;
+    :* | unix:*)
+      n=${d#*:}
+      n=${n%%.*}
+      [ -S "/tmp/.X11-unix/X$n" ]
+      ;;
+    *) return 0 ;;
+  esac
+}
+
+if have_display; then
   exec build/src/plorvane /S
 fi
 out=${PLORVANE_PICTURE:-build/plorvane.png}

@@ -16,13 +16,11 @@ case "$what" in
   *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
 esac
 
-# Building and running the program: the compiler and build tools, Qt 6 on X11
-# with its platform plugin and a font, and xdpyinfo, with which scripts/run.sh
-# asks whether a display is there.
+# Building and running the program: the compiler and build tools, and Qt 6
+# on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fontconfig fonts-dejavu-core
-  x11-utils
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input and the XFIXES
