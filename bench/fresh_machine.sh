@@ -70,7 +70,7 @@ status=0
 # The last line of the log holds the processor time (user and system) the
 # command and its children took: on a busy machine the wall time grows,
 # this hardly does.
-in_root bash -c "cd /root/plorvane && bash scripts/$what.sh; s=\$?; times | tail -n 1; exit \$s" \
+in_root bash -c "cd /root/plorvane && bash scripts/$what.sh; s=\$?; times; exit \$s" \
   >"$root/log" 2>&1 || status=$?
 end=$(date +%s%N)
 after=$(installed)
