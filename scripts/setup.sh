@@ -43,9 +43,9 @@ for p in "${wanted[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    apt=(apt-get)
+    apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
   elif command -v sudo >/dev/null 2>&1; then
-    apt=(sudo apt-get)
+    apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
   else
     echo "Plorvane needs these Debian packages: ${missing[*]}" \
       "(run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]})" >&2
@@ -53,7 +53,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   echo "Installing: ${missing[*]}"
   "${apt[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if [ "$what" = run ]; then
