@@ -9,6 +9,10 @@
 // shows the border colour of a picture (red 1, green 0, blue 0), waits two
 // seconds, measures CPU over SECONDS, then ends the program with SIGTERM.
 // Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=...
+//
+// PROBE_PIXEL="X,Y" polls that pixel instead of the top-left one (a form with
+// a menu bar at its top); PROBE_SETTLE=S waits S seconds instead of two
+// before measuring (time for a script to click through the program).
 
 #include <signal.h>
 #include <spawn.h>
@@ -58,9 +62,15 @@ long peakRssKb(pid_t pid) {
     return -1;
 }
 
+int probeX = 0;
+int probeY = 0;
+
 std::uint32_t topLeftPixel(xcb_connection_t* c, xcb_window_t root) {
-    xcb_get_image_reply_t* r =
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u), nullptr);
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(probeX),
+                      static_cast<std::int16_t>(probeY), 1, 1, ~0u),
+        nullptr);
     if (!r) return 0xFFFFFFFFu;
     std::uint32_t p = 0;
     std::memcpy(&p, xcb_get_image_data(r), 4);
@@ -76,6 +86,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double seconds = std::atof(argv[1]);
+    if (const char* at = std::getenv("PROBE_PIXEL")) std::sscanf(at, "%d,%d", &probeX, &probeY);
+    double settle = 2;
+    if (const char* s = std::getenv("PROBE_SETTLE")) settle = std::atof(s);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "display_probe: no display\n");
@@ -101,7 +114,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     const long long cpu0 = cpuNanos(pid);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -23,11 +23,16 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
-# end-to-end tests a private X server, xdotool for input and the XFIXES
-# headers for the pointer check; /usr/bin/time for bench/render_memory.sh.
+# end-to-end tests a private X server, xdotool for input, the XFIXES headers
+# for the pointer check, and xrandr and Xephyr for two monitors; the
+# xscreensaver description and the manual page checks; /usr/bin/time for
+# bench/render_memory.sh; xdpyinfo and xwininfo for
+# scripts/xscreensaver_settings_shot.sh.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool libxfixes-dev time
+  xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
+  libtinyxml2-dev man-db
+  time x11-utils
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(

@@ -1,8 +1,11 @@
 #include "config/settings_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "config/settings_overrides.h"
 
 namespace plorvane {
 
@@ -105,21 +108,37 @@ SettingsFields displayDefaults() {
     return f;
 }
 
-DisplaySettings readDisplaySettings(ValueReader& values, RandomSource& random) {
-    DisplaySettings s;
-    s.fileRead = true;
-    readFieldsAndPalette(values, s.fields, s.palcolors, SixteenBitFields{.smoothran = false, .upalette = true});
+namespace {
+
+// What follows the reading: the given overrides, then the display's clamps
+// and its random size.
+void finishDisplaySettings(DisplaySettings& s, RandomSource& random, const SettingsOverrides* overrides) {
+    if (overrides) applySettingsOverrides(s.fields, *overrides);
     limitAbove(s.fields.complexy4, 25);
     limitBelow(s.fields.complexy4, 1);
     limitSeconds(s.fields.timebl);
     if (s.fields.sizeran == 1) s.fields.swidth = std::floor(random.next() * 360) + 40;
+}
+
+}  // namespace
+
+DisplaySettings readDisplaySettings(ValueReader& values, RandomSource& random, const SettingsOverrides* overrides) {
+    DisplaySettings s;
+    s.fileRead = true;
+    readFieldsAndPalette(values, s.fields, s.palcolors, SixteenBitFields{.smoothran = false, .upalette = true});
+    finishDisplaySettings(s, random, overrides);
     return s;
 }
 
-DisplaySettings readDisplaySettings(const fs::path& file, RandomSource& random) {
+DisplaySettings readDisplaySettings(const fs::path& file, RandomSource& random, const SettingsOverrides* overrides) {
     std::optional<ValueReader> values = ValueReader::open(file);
-    if (!values) return DisplaySettings{};
-    return readDisplaySettings(*values, random);
+    if (!values) {
+        // No file: the defaults, which need no clamp and draw no size.
+        DisplaySettings s;
+        if (overrides) finishDisplaySettings(s, random, overrides);
+        return s;
+    }
+    return readDisplaySettings(*values, random, overrides);
 }
 
 bool preparePaletteFolderForDisplay(const DataFolder& folder) {
@@ -156,6 +175,9 @@ void readDialogSettings(ValueReader& values, DialogSettings& dialog) {
     f.nsides = 4;
     limitBelow(f.sharpf, 1);
     limitAbove(f.sharpf, 9);
+    // The palette slot count of a hand-edited file: whole and 1 to 64, the
+    // only counts the palette editor and Done can work with.
+    f.numcolors = std::isnan(f.numcolors) ? 1.0 : std::clamp<double>(roundHalfEven(f.numcolors), 1, kPaletteSlots);
     dialog.mpattern2 = f.mpattern;
 }
 
@@ -171,13 +193,8 @@ bool readDialogSettings(const fs::path& file, DialogSettings& dialog) {
 SettingsFields settingsAtDone(const SettingsDialogInputs& dialog) {
     SettingsFields f = dialog.fields;
 
-    f.detailf = leadingNumber(dialog.Text3);
-    limitBelow(f.detailf, 1);
-    limitAbove(f.detailf, 25);
-
-    f.swidth = leadingNumber(dialog.Text2);
-    limitAbove(f.swidth, 400);
-    limitBelow(f.swidth, 40);
+    f.detailf = clampDetail(leadingNumber(dialog.Text3));
+    f.swidth = clampSize(leadingNumber(dialog.Text2));
 
     f.complexy2 = leadingNumber(dialog.Text1);
     limitAbove(f.complexy2, 20);
@@ -186,18 +203,10 @@ SettingsFields settingsAtDone(const SettingsDialogInputs& dialog) {
     f.nsides = 4;
     f.smode2 = dialog.smove ? 0 : 1;
 
-    // Seconds are made whole first (halves to even), then limited; the
-    // 64-bit intermediate keeps huge texts from wrapping.
-    const std::int64_t seconds = roundHalfEven(leadingNumber(dialog.Text5));
-    f.timebl = seconds <= 0 ? 1 : seconds > 50 ? 50 : static_cast<std::int32_t>(seconds);
-
-    f.complexy4 = leadingNumber(dialog.Text9);
-    limitBelow(f.complexy4, 1);
-    limitAbove(f.complexy4, 25);
-
-    f.sharpf = leadingNumber(dialog.Text10);
-    limitBelow(f.sharpf, 1);
-    limitAbove(f.sharpf, 9);
+    // Seconds are made whole first (halves to even), then limited.
+    f.timebl = clampSeconds(leadingNumber(dialog.Text5));
+    f.complexy4 = clampComplexity(leadingNumber(dialog.Text9));
+    f.sharpf = clampSmoothness(leadingNumber(dialog.Text10));
 
     f.sizeran = dialog.Check1 ? 1 : 0;
     f.detran = dialog.Check2 ? 1 : 0;

@@ -45,6 +45,8 @@ struct SettingsFields {
     double upalette = 0;  // the display keeps it as a 16-bit integer
     double numcolors = 0;
     double hboss = 0;
+
+    bool operator==(const SettingsFields&) const = default;
 };
 
 // ---------------------------------------------------------------- display --
@@ -59,18 +61,24 @@ struct DisplaySettings {
     bool fileRead = false;  // false when the file could not be opened
 };
 
+struct SettingsOverrides;
+
 // Reads the settings as the display does when it loads: the tolerant reading
 // rule, the display's clamps (complexity 1..25, seconds 1..50) and the random
 // size when `sizeran` is 1 (drawn from `random`). A missing or unreadable
-// file gives the display defaults with an empty palette.
+// file gives the display defaults with an empty palette. `overrides` (when
+// given) replace what the file or the defaults gave, before the clamps and
+// the random size.
 //
 // Two things of the display's loading step are left to the display: when
 // `upalette` is 1 it calls preparePaletteFolderForDisplay() before it lists
 // the palette files, and it resets the generator's first-picture flag.
-DisplaySettings readDisplaySettings(const std::filesystem::path& file, RandomSource& random);
+DisplaySettings readDisplaySettings(const std::filesystem::path& file, RandomSource& random,
+                                    const SettingsOverrides* overrides = nullptr);
 
 // The same from values already opened (the file's text); `fileRead` is true.
-DisplaySettings readDisplaySettings(ValueReader& values, RandomSource& random);
+DisplaySettings readDisplaySettings(ValueReader& values, RandomSource& random,
+                                    const SettingsOverrides* overrides = nullptr);
 
 // Makes the palette folder ready for the display's palette file list: creates
 // the data folder and the palette folder (mode 0700) when missing, as
@@ -96,9 +104,9 @@ struct DialogSettings {
 };
 
 // Reads the settings as the dialog does when it opens: the tolerant reading
-// rule, then complexity 1..25, seconds 1..50, smoothness 1..9, `nsides` = 4
-// and `mpattern2` = `mpattern`. `detailf`, `swidth` and `complexy2` stay as
-// read. False, with `dialog` unchanged, when the file cannot be opened (the
+// rule, then complexity 1..25, seconds 1..50, smoothness 1..9, the palette
+// slot count made whole and 1..64, `nsides` = 4 and `mpattern2` = `mpattern`.
+// `detailf`, `swidth` and `complexy2` stay as read. False, with `dialog` unchanged, when the file cannot be opened (the
 // dialog then leaves its controls as they are).
 bool readDialogSettings(const std::filesystem::path& file, DialogSettings& dialog);
 

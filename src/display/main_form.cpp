@@ -12,7 +12,18 @@ MainForm4::MainForm4(DisplayPlatform& platform, RandomSource& random, MainFormSe
       Timer1(platform.scheduler(), [this] { onTimer1(); }),
       Timer2(platform.scheduler(), [this] { onTimer2(); }),
       Timer8(platform.scheduler(), [this] { onTimer8(); }),
-      frameTimer_(platform.scheduler(), [this] { runFastPasses(); }) {}
+      loop_(platform.scheduler(), sprite_, Timer8,
+            SpriteLoop::Hooks{
+                .slowSpeed = [this] { return nwait4_ == 1; },
+                .spriteVisible = [this] { return Picture1->visible(); },
+                .edgeTest = [this] { sprite_.edgeTest(window_->width(), window_->height(), swidth_); },
+                .afterPass =
+                    [this] {
+                        if (mpattern_ == 0 && smode2_ == 0) Picture1->setVisible(true);
+                    },
+                .place = [this] { placePicture1(); },
+            },
+            SpeedUpRule::FromSmallStep) {}
 
 MainForm4::~MainForm4() {
     // Teardown of the form: the run-state marker says no display runs.
@@ -141,12 +152,13 @@ void MainForm4::onTimer2() {
     // No pass runs while the generator draws: the fast passes due in that
     // time are not made up, so the new shape goes on from where the old one
     // was instead of leaping ahead.
-    passOrigin_ += platform_.scheduler().now() - drawStart;
+    loop_.leaveOut(platform_.scheduler().now() - drawStart);
     mouseMoves_.clearCount();
 }
 
 void MainForm4::endAfterFailedCapture() {
     ended_ = true;
+    loop_.stop();
     if (showMode() && setup_.writeMarkerIdle) setup_.writeMarkerIdle(nullptr);
     if (setup_.errors) *setup_.errors << "plorvane: the picture could not be captured\n";
     platform_.quit(1);
@@ -162,67 +174,17 @@ void MainForm4::startRunLoop() {
     if (mpattern_ != 0 || smode2_ != 0) return;
     // The first pass runs at once (the sprite is hidden, so it moves by one
     // small step with no wait) and shows the sprite.
-    passOrigin_ = platform_.scheduler().now();
-    passesDue_ = 1;
-    beginPass();
-    endPass();
-    placePicture1();
-    continueRunLoop();
-}
-
-void MainForm4::continueRunLoop() {
-    if (ended_) return;
-    if (nwait4_ == 1 && Picture1->visible()) {
-        // Slow speed: the next pass moves by one pixel and waits for Timer8.
-        if (beginPass()) return;
-        endPass();
-        placePicture1();
-        return;
-    }
-    frameTimer_.setIntervalMicros(kFrameInterval);
-    frameTimer_.setEnabled(true);
-}
-
-bool MainForm4::beginPass() {
-    ++passesRun_;
-    if (sprite_.move(nwait4_ == 1, Picture1->visible())) {
-        Timer8.setInterval(1);
-        Timer8.setEnabled(true);
-        waiting_ = true;
-        return true;
-    }
-    return false;
-}
-
-void MainForm4::endPass() {
-    Timer8.setEnabled(false);
-    sprite_.edgeTest(window_->width(), window_->height(), swidth_);
-    if (mpattern_ == 0 && smode2_ == 0) Picture1->setVisible(true);
+    loop_.start(true);
 }
 
 void MainForm4::placePicture1() { Picture1->move(toPixel(sprite_.abb), toPixel(sprite_.dbb)); }
 
 void MainForm4::onTimer8() {
-    sprite_.hhmmf = 0;
-    if (!waiting_ || ended_) return;
-    waiting_ = false;
-    endPass();
-    placePicture1();
-    continueRunLoop();
-}
-
-void MainForm4::runFastPasses() {
-    if (ended_) return;
-    const Micros elapsed = platform_.scheduler().now() - passOrigin_;
-    const std::int64_t due = 1 + elapsed * kFastPassesPerSecond / kMicrosPerSecond;
-    // After a stall (a suspended machine) the sprite does not race to catch
-    // up: at most one second of passes per frame.
-    passesDue_ = std::max(passesDue_, due - kFastPassesPerSecond);
-    for (; passesDue_ < due; ++passesDue_) {
-        beginPass();
-        endPass();
+    if (ended_) {
+        sprite_.hhmmf = 0;
+        return;
     }
-    placePicture1();
+    loop_.waitTick();
 }
 
 // ---- Cursor timer ----
@@ -259,6 +221,7 @@ void MainForm4::onInput(MoveTarget target, const InputEvent& event) {
 
 void MainForm4::exitSequence() {
     ended_ = true;
+    loop_.stop();
     std::string error;
     if (setup_.writeMarkerIdle && !setup_.writeMarkerIdle(&error)) {
         if (setup_.errors) *setup_.errors << "plorvane: " << error << '\n';
@@ -290,8 +253,7 @@ void MainForm4::unload() {
         setup_.screenSaverRunningOff();
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
-    Timer8.setEnabled(false);
-    frameTimer_.setEnabled(false);
+    loop_.stop();
     if (window_) window_->close();
 }
 

@@ -23,6 +23,7 @@
 #include "config/settings_file.h"
 #include "display/mouse_move_rule.h"
 #include "display/picture_maker.h"
+#include "display/sprite_loop.h"
 #include "display/sprite_motion.h"
 #include "platform/data_folder.h"
 #include "platform/display_platform.h"
@@ -32,9 +33,6 @@
 #include "startup/run_mode.h"
 
 namespace plorvane {
-
-inline constexpr Micros kFrameInterval = kTimerGrid;          // 1/64 s
-inline constexpr std::int64_t kFastPassesPerSecond = 25'000;  // 0.01 pixel each: 250 px/s
 
 struct MainFormSetup {
     // Show: full screen, input ends the run, cursor hidden, run-state marker.
@@ -78,7 +76,7 @@ public:
     const DisplaySettings& settings() const { return settings_; }
     double swidth() const { return swidth_; }
     int picturesMade() const { return picturesMade_; }
-    std::int64_t passesRun() const { return passesRun_; }
+    std::int64_t passesRun() const { return loop_.passesRun(); }
     const Timer& timer1() const { return Timer1; }
     const Timer& timer2() const { return Timer2; }
     const Timer& timer8() const { return Timer8; }
@@ -95,10 +93,6 @@ private:
     PictureMaker::Outcome makePicture();
     void showNewPicture();
     void startRunLoop();
-    void continueRunLoop();
-    bool beginPass();
-    void endPass();
-    void runFastPasses();
     void placePicture1();
     void onTimer1();
     void onTimer2();
@@ -128,19 +122,15 @@ private:
     Timer Timer1;
     Timer Timer2;
     Timer Timer8;
-    Timer frameTimer_;
 
     SpriteMotion sprite_;
+    SpriteLoop loop_;
     MouseMoveRule mouseMoves_;
     std::optional<ScreenPoint> lastPointer_;
 
     bool running_ = false;
-    bool waiting_ = false;    // a slow pass waits for Timer8
     bool ended_ = false;      // the exit sequence ran
     bool closed_ = false;
-    Micros passOrigin_ = 0;   // fast speed: when the counted passes began
-    std::int64_t passesDue_ = 0;
-    std::int64_t passesRun_ = 0;
     int picturesMade_ = 0;
     bool passwordCheckRan_ = false;
 };

@@ -13,14 +13,16 @@ void SpriteMotion::start(double width, double height, double swidth, RandomSourc
     bwb = r2 == 1 ? 0.01 : -0.01;
 }
 
-bool SpriteMotion::move(bool slowSpeed, bool spriteVisible) {
-    if (std::fabs(awb) == 0.01 && slowSpeed && spriteVisible) {
+bool SpriteMotion::move(bool slowSpeed, bool spriteVisible, SpeedUpRule rule) {
+    const bool smallStep = rule == SpeedUpRule::Always || std::fabs(awb) == 0.01;
+    if (smallStep && slowSpeed && spriteVisible) {
         awb *= 100;
         bwb *= 100;
     }
     abb += awb;
     dbb += bwb;
-    if (std::fabs(awb) == 1 && slowSpeed && spriteVisible) {
+    const bool pixelStep = rule == SpeedUpRule::Always || std::fabs(awb) == 1;
+    if (pixelStep && slowSpeed && spriteVisible) {
         awb /= 100;
         bwb /= 100;
         hhmmf = 1;

@@ -8,6 +8,11 @@
 
 namespace plorvane {
 
+// When a slow pass speeds the step up to one pixel. The display does so only
+// from the small step that holds between passes; the configuration dialog's
+// preview whenever the slow speed applies to a shown sprite.
+enum class SpeedUpRule { FromSmallStep, Always };
+
 struct SpriteMotion {
     double abb = 0;    // x of the sprite's top left
     double dbb = 0;    // y of the sprite's top left
@@ -22,7 +27,7 @@ struct SpriteMotion {
     // Steps 1 to 3 of a movement step: speed up (slow speed, sprite visible),
     // move, and slow down again. True when the pass must now wait for one
     // tick of the wait timer (hhmmf is then 1).
-    bool move(bool slowSpeed, bool spriteVisible);
+    bool move(bool slowSpeed, bool spriteVisible, SpeedUpRule rule = SpeedUpRule::FromSmallStep);
 
     // The edge test, one step ahead with the step that holds between passes:
     // each axis reverses on its own.

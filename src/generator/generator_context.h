@@ -22,6 +22,8 @@ struct GeneratorWorkspace {
     // Pixels (index y * W + x) that the current attempt turned into the
     // outline colour; erasing a thrown-away attempt whitens just these.
     std::vector<std::uint32_t> dotted;
+    // The same for the last attempt that closed but was not kept.
+    std::vector<std::uint32_t> lastClosedDots;
     // Region table look-up: colour -> entry of the region table.
     std::unordered_map<Colour, int> regionIndex;
 };
@@ -46,6 +48,7 @@ struct PictureContext {
     // L itself, 0 to 8; fractional when the smoothness is. Between 2 and 3 it
     // is neither at most 2 nor at least 3, and the walk renews no driver.
     double exactLevel = 0;
+    OutlineLimits limits{};  // for the settings of this picture
 
     // The outline lies within h + 1 of the centre. When the square of half
     // side h + 3 about the centre fits on the surface, the background pass

@@ -65,6 +65,9 @@ struct GeneratorState {
     double detlimit = 0;
     double hhmn = 0;      // collision count of the last attempt
     int attempts = 0;     // attempts the last picture needed (kept or thrown away)
+    std::int64_t walkSteps = 0;          // steps of all those attempts
+    std::int64_t keptWalkSteps = 0;      // steps of the attempt that was kept
+    bool outlineClosed = false;          // whether the kept outline closed
 
     // ---- Colours and regions
     std::int32_t lastColour = 0;             // last candidate of the region colour draw

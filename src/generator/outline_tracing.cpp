@@ -22,15 +22,6 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// A walk that has not ended after this many steps is thrown away like one
-// that left its box. Walks that end take a few times the radius, rarely more
-// than 40 times it; a walk whose drivers are never renewed (a detail period
-// beyond any walk) can circle for ever.
-std::int64_t maxWalkSteps(int s) { return 256 * (static_cast<std::int64_t>(s) + 10); }
-// All attempts of one picture together take at most this many steps; when
-// they are used up, the attempt under way is kept as it stands.
-std::int64_t maxPictureSteps(int s) { return 64 * maxWalkSteps(s); }
-
 struct Vec {
     double x = 0;
     double y = 0;
@@ -88,18 +79,37 @@ public:
 
     void run() {
         Surface& surface = ctx_.surface;
+        const OutlineLimits& limits = ctx_.limits;
         ctx_.work.dotted.clear();
-        std::int64_t stepsLeft = maxPictureSteps(ctx_.s);
+        haveClosed_ = false;
+        st_.walkSteps = 0;
+        std::int64_t stepsLeft = limits.pictureSteps;
         for (int attempt = 1;; ++attempt) {
             st_.attempts = attempt;
-            const bool lastAttempt = attempt >= ShapeGenerator::kMaxAttempts;
-            const std::int64_t limit = std::min(maxWalkSteps(ctx_.s), stepsLeft);
+            const std::int64_t limit = std::min(limits.walkSteps, stepsLeft);
             std::int64_t steps = 0;
             const Outcome outcome = runAttempt(limit, steps);
             stepsLeft -= steps;
-            writeBack();
-            const bool keep = outcome == Outcome::ended && !(st_.hhmn > st_.hitlimit);
-            if (keep || lastAttempt || stepsLeft <= 0) break;
+            st_.walkSteps += steps;
+            const bool closed = outcome == Outcome::ended;
+            if (closed && !(st_.hhmn > st_.hitlimit)) {
+                st_.outlineClosed = true;
+                st_.keptWalkSteps = steps;
+                writeBack();
+                break;
+            }
+            if (attempt >= limits.attempts || stepsLeft <= 0) {
+                // Out of attempts (settings outside the dialog's ranges): an
+                // outline that closed, however often it crossed itself, still
+                // makes a picture; one that did not would let the background
+                // flood the shape.
+                st_.keptWalkSteps = steps;
+                if (!closed && haveClosed_) restoreLastClosed();
+                st_.outlineClosed = closed || haveClosed_;
+                writeBack();
+                break;
+            }
+            if (closed) keepAsLastClosed(steps);
             erase();
         }
         ctx_.work.dotted.clear();
@@ -136,11 +146,7 @@ private:
             if (st_.rough == 0) normalise(chain_[i]);
         }
         st_.detlimit = st_.detailfz;
-        if (single_) {
-            const double s = ctx_.s;
-            surface.line(cx - 2 * s, cy, cx - s, cy, kLightGrey);
-            surface.line(cx - 1.5 * s, cy - r, cx - 1.5 * s, cy + r, kLightGrey);
-        }
+        if (single_) drawMarkerCross();
 
         ix_ = pixelOffset(ox_);
         iy_ = pixelOffset(oy_);
@@ -158,6 +164,15 @@ private:
             updateDrivers();
         }
         return Outcome::thrownAway;
+    }
+
+    void drawMarkerCross() {
+        const double s = ctx_.s;
+        const double r = radius_;
+        const int cx = ctx_.cx;
+        const int cy = ctx_.cy;
+        ctx_.surface.line(cx - 2 * s, cy, cx - s, cy, kLightGrey);
+        ctx_.surface.line(cx - 1.5 * s, cy - r, cx - 1.5 * s, cy + r, kLightGrey);
     }
 
     Vec plainVector() {
@@ -269,6 +284,37 @@ private:
         ctx_.work.dotted.clear();
     }
 
+    // An attempt that closed but crossed itself too often: its dots and its
+    // walk are kept in case no later attempt closes.
+    void keepAsLastClosed(std::int64_t steps) {
+        ctx_.work.lastClosedDots.assign(ctx_.work.dotted.begin(), ctx_.work.dotted.end());
+        lastClosed_ = {ox_, oy_, step_, turn_, bend_, sway_, chain_,
+                       st_.hhmn, st_.detcount, st_.detlimit, steps};
+        haveClosed_ = true;
+    }
+
+    // Puts the surface and the walk back as the last closed attempt left
+    // them: the attempt under way is erased, the marker cross drawn again
+    // (the erase may have whitened some of it) and the kept dots restored.
+    void restoreLastClosed() {
+        erase();
+        if (single_) drawMarkerCross();
+        Colour* pixels = ctx_.surface.row(0);
+        for (const std::uint32_t index : ctx_.work.lastClosedDots) pixels[index] = kBorder;
+        const WalkSnapshot& w = lastClosed_;
+        ox_ = w.ox;
+        oy_ = w.oy;
+        step_ = w.step;
+        turn_ = w.turn;
+        bend_ = w.bend;
+        sway_ = w.sway;
+        chain_ = w.chain;
+        st_.hhmn = w.hhmn;
+        st_.detcount = w.detcount;
+        st_.detlimit = w.detlimit;
+        st_.keptWalkSteps = w.steps;
+    }
+
     // Leaves the pens and vectors in the generator's fields.
     void writeBack() {
         const double cx = ctx_.cx;
@@ -315,6 +361,16 @@ private:
     int iy_ = 0;
     Vec step_, turn_, bend_, sway_;
     std::array<Vec, 8> chain_{};  // chain(1) .. chain(6)
+
+    struct WalkSnapshot {
+        double ox = 0, oy = 0;
+        Vec step, turn, bend, sway;
+        std::array<Vec, 8> chain{};
+        double hhmn = 0, detcount = 0, detlimit = 0;
+        std::int64_t steps = 0;
+    };
+    WalkSnapshot lastClosed_;
+    bool haveClosed_ = false;
 };
 
 }  // namespace

@@ -24,6 +24,18 @@ double smoothnessLevel(double sharpf) {
     return std::clamp(sharpf, 1.0, 9.0) - 1.0;
 }
 
+// Limits of one picture's outline for settings inside the dialog's ranges.
+// The hardest of them is a single "Shapes Fancy" shape of size 390 with
+// detail 25, complexity 1 and smoothness 2 (a driver renewed at every other
+// step, and the tightest collision limit for its square): over 100 seeds it
+// needed 14 233 attempts and 3.47 million steps on average, at most 82 739
+// attempts and 20.2 million steps (bench/outline_limits). The attempts of a
+// picture are independent trials, so their count falls off geometrically:
+// 35 times the mean leaves a chance of about e^-35 that a picture reaches
+// the limit.
+constexpr int kDialogAttempts = 500'000;
+constexpr std::int64_t kDialogPictureSteps = std::int64_t{1} << 27;  // about 134 million
+
 }  // namespace
 
 ShapeGenerator::ShapeGenerator(Surface& surface, PictureBox& picture, GeneratorHost& host,
@@ -45,6 +57,24 @@ int ShapeGenerator::largestSize(int width, int height) {
     return 10 * ((2 * hMax) / 10);
 }
 
+OutlineLimits ShapeGenerator::outlineLimits(const GeneratorState& st) {
+    // One walk. The outline is symmetric after every step, so a step that
+    // does not land on outline lands on a pixel whose images under the
+    // symmetries (at least four, except at the centre) are all still free, and
+    // the next step draws them. A walk that is kept stays in its square and
+    // lands on outline at most `hitlimit` times, so it ends within about
+    // s^2 / 4 + hitlimit steps: 40 500 for s = 400, against 104 960 here.
+    // Longer walks are thrown away; a walk whose drivers are never renewed
+    // (a detail period beyond any walk) could circle for ever.
+    const double s = std::isnan(st.swidth) ? 0.0 : 10.0 * std::floor(st.swidth / 10.0);
+    const std::int64_t walkSteps = 256 * (static_cast<std::int64_t>(std::max(s, 0.0)) + 10);
+    const auto inside = [](double v, double low, double high) { return v >= low && v <= high; };
+    const bool dialogRanges = inside(st.swidth, 40, 400) && inside(st.detailf, 1, 25) &&
+                              inside(st.complexy4, 1, 25) && inside(st.sharpf, 1, 9);
+    if (dialogRanges) return {walkSteps, kDialogPictureSteps, kDialogAttempts};
+    return {walkSteps, 64 * walkSteps, 4000};
+}
+
 void ShapeGenerator::makeshape() { makePicture(PictureMode::single); }
 void ShapeGenerator::makeshape2() { makePicture(PictureMode::pattern); }
 
@@ -62,7 +92,9 @@ void ShapeGenerator::drawRandomParameters(PictureMode mode) {
     if (st.smoothran == 1) st.sharpf = std::floor(random_.next() * 9.0) + 1.0;
 }
 
-bool ShapeGenerator::blanksAfterCapture() const { return state_.smode2 == 0; }
+bool ShapeGenerator::blanksAfterCapture() const {
+    return parameters_ ? parameters_->blanksAfterCapture(state_) : state_.smode2 == 0;
+}
 
 void ShapeGenerator::makePicture(PictureMode mode) {
     GeneratorState& st = state_;
@@ -73,7 +105,10 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     if (st.upalette == 1 && !generator_detail::pickRandomPalette(st, random_, host_)) return;
 
     // Phase 2: random parameters.
-    drawRandomParameters(mode);
+    if (parameters_)
+        parameters_->draw(st, mode, random_);
+    else
+        drawRandomParameters(mode);
 
     // A size the surface cannot hold (or no size at all) is limited to the
     // range the surface can show; the limited size stays in `swidth`.
@@ -90,6 +125,7 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     const double unflooredSize = st.swidth;
     st.hitlimit = unflooredSize / 4.0 + (unflooredSize / 50.0) * (st.complexy4 - 1.0);
     PictureContext ctx{st, surface_, random_, options_, *work_, mode};
+    ctx.limits = outlineLimits(st);
     ctx.exactLevel = smoothnessLevel(st.sharpf);
     ctx.level = static_cast<int>(std::floor(ctx.exactLevel));
     st.sharpf -= 1.0;

@@ -34,11 +34,39 @@ struct GeneratorOptions {
     bool cornerStep = true;
 };
 
+// The display draws a picture's random parameters from its settings fields
+// and blanks its form after an animated single shape's capture. Another form
+// (the configuration dialog) replaces these two steps with its own.
+class PictureParameters {
+public:
+    virtual ~PictureParameters() = default;
+    // Phase 2's parameter draw, after the random palette pick and before the
+    // size is limited to the surface.
+    virtual void draw(GeneratorState& state, PictureMode mode, RandomSource& random) = 0;
+    // Whether the form is blanked to the border colour after a single
+    // shape's capture (the shape is then seen only in `Picture1`).
+    virtual bool blanksAfterCapture(const GeneratorState& state) const = 0;
+};
+
+// The outline is drawn in attempts, each a walk that either closes or is
+// thrown away; a picture repeats them until one closes without crossing
+// itself more often than the complexity allows. Every setting the
+// configuration dialog offers finds such an attempt far below these limits
+// (bench/outline_limits measures how far). A hand-edited file can ask for shapes that no attempt satisfies:
+// such settings get the smaller limits, so that a picture never holds the
+// display up for long. At a limit the last attempt that closed is kept, or
+// the last attempt when none closed.
+struct OutlineLimits {
+    std::int64_t walkSteps;     // steps of one attempt before it is thrown away
+    std::int64_t pictureSteps;  // steps of all attempts of one picture together
+    int attempts;               // attempts of one picture
+};
+
 class ShapeGenerator {
 public:
-    // After this many attempts the last attempt's outline is kept, whatever
-    // its collision count or however it ended.
-    static constexpr int kMaxAttempts = 4000;
+    // How long the outline of a picture with these settings (size, detail,
+    // complexity and smoothness) may search for an attempt to keep.
+    static OutlineLimits outlineLimits(const GeneratorState& settings);
 
     // Draws on `surface` (the form's drawing area, W x H) and captures into
     // `picture`; all randomness comes from `random`. The references must
@@ -48,6 +76,10 @@ public:
     ~ShapeGenerator();
     ShapeGenerator(const ShapeGenerator&) = delete;
     ShapeGenerator& operator=(const ShapeGenerator&) = delete;
+
+    // Replaces the display's parameter draw and blank decision; null puts
+    // the display's back. `parameters` must outlive the generator.
+    void setParameters(PictureParameters* parameters) { parameters_ = parameters; }
 
     GeneratorState& state() { return state_; }
     const GeneratorState& state() const { return state_; }
@@ -77,6 +109,7 @@ private:
     GeneratorHost& host_;
     RandomSource& random_;
     GeneratorOptions options_;
+    PictureParameters* parameters_ = nullptr;
     std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/file_list.h"
 #include "platform/text_file.h"
 
 namespace plorvane {
@@ -21,10 +22,6 @@ void readPaletteValues(ValueReader& reader, PaletteSlots& palcolors, double& num
         palcolors[static_cast<std::size_t>(slot)] = value;
     }
     reader.read(numcolors);
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 }  // namespace
@@ -43,7 +40,8 @@ bool readPaletteFile(const std::filesystem::path& file, PaletteSlots& palcolors,
 
 bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
                  PaletteSlots& palcolors, double& numcolors) {
-    if (!isSafePaletteName(fileName)) return false;
+    // An empty folder (no data folder) would make the name relative.
+    if (folder.empty() || !isSafePaletteName(fileName)) return false;
     return readPaletteFile(folder / fileName, palcolors, numcolors);
 }
 
@@ -78,6 +76,10 @@ std::string paletteFileText(const PaletteSlots& palcolors, double numcolors) {
 
 bool savePalette(const std::filesystem::path& folder, std::string_view nameField,
                  const PaletteSlots& palcolors, double numcolors, std::string* error) {
+    if (folder.empty()) {
+        if (error) *error = "no palette folder";
+        return false;
+    }
     const std::optional<std::string> name = paletteName(nameField);
     if (!name) {
         if (error) *error = "no usable palette name";
@@ -104,22 +106,7 @@ bool preparePaletteFolder(const DataFolder& data, std::string* error) {
 }
 
 std::vector<std::string> listPaletteFiles(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    // A read error part way through ends the list with the names found so far.
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() <= kPaletteExtension.size() || name.front() == '.' ||
-            !endsWith(name, kPaletteExtension)) {
-            continue;
-        }
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return listFiles(folder, kPalettePattern);
 }
 
 }  // namespace plorvane

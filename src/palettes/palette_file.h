@@ -22,8 +22,10 @@ constexpr int kPaletteSlots = 64;
 // above 64 are always 0 and give the palette editor its working room.
 using PaletteSlots = std::array<std::int32_t, 102>;
 
-// The extension of every palette file, and the longest text the name field holds.
+// The extension of every palette file, the pattern of the lists of palette
+// files, and the longest text the name field holds.
 inline constexpr std::string_view kPaletteExtension = ".palette";
+inline constexpr std::string_view kPalettePattern = "*.palette";
 constexpr std::size_t kPaletteNameFieldLength = 19;
 
 // ---- Reading -------------------------------------------------------------
@@ -55,8 +57,8 @@ bool readPaletteFile(const std::filesystem::path& file, PaletteSlots& palcolors,
 
 // The palette editor's load: reads `fileName` (NAME.palette, as listed by
 // listPaletteFiles) from `folder`. False, with nothing changed, when the file
-// cannot be opened or `fileName` is not a plain file name (see
-// isSafePaletteName).
+// cannot be opened, `fileName` is not a plain file name (see
+// isSafePaletteName) or `folder` is empty (there is no data folder).
 bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
                  PaletteSlots& palcolors, double& numcolors);
 
@@ -84,8 +86,9 @@ std::string paletteFileText(const PaletteSlots& palcolors, double numcolors);
 // Saves the palette as `folder`/NAME.palette, NAME from `nameField` by the
 // naming rule; an existing file of that name is replaced without a question.
 // The file is replaced atomically, so a failed save leaves an old file whole.
-// False when nothing was saved: the name is empty or refused, or the file
-// cannot be written (reason in `error` when given). The folder is not created
+// False when nothing was saved: the name is empty or refused, `folder` is
+// empty (there is no data folder), or the file cannot be written (reason in
+// `error` when given). The folder is not created
 // here (see preparePaletteFolder).
 bool savePalette(const std::filesystem::path& folder, std::string_view nameField,
                  const PaletteSlots& palcolors, double numcolors, std::string* error = nullptr);
@@ -98,12 +101,13 @@ bool savePalette(const std::filesystem::path& folder, std::string_view nameField
 // created, and the palette lists are then simply empty.
 bool preparePaletteFolder(const DataFolder& data, std::string* error = nullptr);
 
-// The "*.palette" file names (NAME.palette, no folder) of `folder`, sorted by
-// the bytes of their names. Only regular files count (a symbolic link counts
-// as what it points to); names starting with "." (hidden files, such as the
-// temporary file of a save in progress) and a name that is just ".palette" are
-// left out; the extension must be lower case as written. Empty when the folder
-// is missing or cannot be read.
+// The "*.palette" file names (NAME.palette, no folder) of `folder`: exactly
+// the entries of a file list (FileList) with the pattern "*.palette" set to
+// that folder, both made by listFiles(). Sorted by the bytes of the names;
+// only regular files (a symbolic link counts as what it points to); hidden
+// names (starting with ".") and a name that is just ".palette" are left out;
+// the extension must be lower case as written. Empty when the folder is
+// missing or cannot be read.
 std::vector<std::string> listPaletteFiles(const std::filesystem::path& folder);
 
 }  // namespace plorvane

@@ -3,29 +3,60 @@
 // run-state marker, the lock of a running display, and the palette folder.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace plorvane {
+
+// Where the data folder is looked up: the environment and the user's entry
+// in the password database. Tests give their own.
+struct DataFolderSources {
+    // The value of an environment variable; nothing when it is not set.
+    std::function<std::optional<std::string>(const char* name)> variable;
+    // The home folder of the user who runs the program, from the password
+    // database; nothing when the user has no entry there.
+    std::function<std::optional<std::string>()> accountHome;
+
+    // The process's environment and getpwuid(getuid()).
+    static DataFolderSources system();
+};
 
 class DataFolder {
 public:
     explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
-    // $PLORVANE_HOME when set and not empty, else $XDG_CONFIG_HOME/plorvane
-    // (when set to an absolute path), else $HOME/.config/plorvane.
+    // The first of:
+    //   - $PLORVANE_HOME, when set and not empty, as it stands;
+    //   - $XDG_CONFIG_HOME/plorvane, when that is an absolute path;
+    //   - $HOME/.config/plorvane, when $HOME is an absolute path;
+    //   - HOME/.config/plorvane, HOME the user's home folder in the password
+    //     database (when $HOME is unset, empty or relative), when absolute.
+    // A relative home would put the folder wherever the program happens to
+    // be started, so that starts from different folders share no marker, lock
+    // or settings; with no absolute home at all there is no data folder (see
+    // isNone()).
     static DataFolder fromEnvironment();
+    static DataFolder fromEnvironment(const DataFolderSources& sources);
+
+    // No data folder: no home folder was found. Every file path below is then
+    // empty, so no file can be opened, and ensureExists() fails.
+    bool isNone() const { return root_.empty(); }
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path settingsFile() const { return root_ / "Plorvane.settings"; }
-    std::filesystem::path markerFile() const { return root_ / "Plorvane.tempfile"; }
-    std::filesystem::path lockFile() const { return root_ / "Plorvane.lock"; }
-    std::filesystem::path paletteFolder() const { return root_ / "Plorvane-palettes"; }
+    std::filesystem::path settingsFile() const { return inside("Plorvane.settings"); }
+    std::filesystem::path markerFile() const { return inside("Plorvane.tempfile"); }
+    std::filesystem::path lockFile() const { return inside("Plorvane.lock"); }
+    std::filesystem::path paletteFolder() const { return inside("Plorvane-palettes"); }
 
     // Creates the folder (mode 0700, parents as needed) when it does not exist.
-    // False with a reason when it cannot be created or is not a folder.
+    // False with a reason when it cannot be created or is not a folder, or
+    // when there is no data folder.
     bool ensureExists(std::string* error = nullptr) const;
 
 private:
+    std::filesystem::path inside(const char* name) const { return root_.empty() ? root_ : root_ / name; }
+
     std::filesystem::path root_;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/controls.h"
 #include "platform/scheduler.h"
 #include "platform/window.h"
 
@@ -26,15 +27,18 @@ public:
     // Where the pointer is on the screen, when the backend can tell.
     virtual std::optional<ScreenPoint> pointerPosition() const = 0;
 
-    // A frameless form covering the whole primary screen above every other
-    // window, panels included, also when no window manager runs. Input on it
-    // and on its picture windows is delivered to the handlers. Null when no
-    // window can be made.
+    // A frameless form covering the whole screen, every monitor of it, above
+    // every other window, panels included, also when no window manager runs.
+    // Input on it and on its picture windows is delivered to the handlers.
+    // Null when no window can be made.
     virtual std::unique_ptr<FormWindow> createFullScreenForm() = 0;
     // A form inside the window `host`, as its child, covering its client
     // area (the root window: the whole screen, below every other window).
     // Null when `host` is 0 or names no window.
     virtual std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) = 0;
+    // The full-screen configuration dialog with its controls and menu bar.
+    // Null when the backend has no controls or no window can be made.
+    virtual std::unique_ptr<DialogForm> createDialogForm() { return nullptr; }
     // The root window of the screen; 0 when there is none.
     virtual NativeWindowId rootWindow() const = 0;
 

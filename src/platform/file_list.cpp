@@ -18,28 +18,40 @@ void FileList::setPattern(std::string pattern) {
     refresh();
 }
 
-bool FileList::matches(const std::string& name) const {
-    if (pattern_ == "*" || pattern_ == "*.*") return true;
-    if (pattern_.size() >= 2 && pattern_[0] == '*') {
-        const std::string tail = pattern_.substr(1);
-        return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+namespace {
+
+bool matches(std::string_view pattern, std::string_view name) {
+    if (pattern == "*" || pattern == "*.*") return true;
+    if (pattern.size() >= 2 && pattern[0] == '*') {
+        const std::string_view tail = pattern.substr(1);
+        return name.size() > tail.size() && name.substr(name.size() - tail.size()) == tail;
     }
-    return name == pattern_;
+    return name == pattern;
+}
+
+}  // namespace
+
+std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    if (folder.empty()) return names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        // Hidden files are no entries: a file list does not show them, and
+        // a list that did would shift every index after them.
+        if (name.empty() || name.front() == '.' || !matches(pattern, name)) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void FileList::refresh() {
-    entries_.clear();
     selected_ = -1;
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(path_, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc)) continue;
-        std::string name = it->path().filename().string();
-        if (matches(name)) entries_.push_back(std::move(name));
-    }
-    std::sort(entries_.begin(), entries_.end());
+    entries_ = listFiles(path_, pattern_);
 }
 
 }  // namespace plorvane

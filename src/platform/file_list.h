@@ -1,12 +1,27 @@
 #pragma once
 // The file list control: the names of the files in one folder that match a
 // pattern ("*.palette"), in a stable order (byte order of the names).
+//
+// listFiles() is the one listing behind every list of palette files: the
+// display's, the render command's and the dialog's. They must agree entry for
+// entry, since a random pick is an index into the list and a seed must pick
+// the same file wherever the list is read.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plorvane {
+
+// The names of the files in `folder` that match `pattern` ("*" or "*.EXT",
+// the extension compared exactly), sorted by the bytes of their names.
+// Only regular files count (a symbolic link counts as what it points to);
+// hidden files, whose names begin with ".", are left out, and "*.EXT" needs a
+// name before the extension (".palette" alone never matches). Empty when
+// the folder is missing or cannot be read; a read error part way through ends
+// the list with the names found so far.
+std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view pattern);
 
 class FileList {
 public:
@@ -19,7 +34,8 @@ public:
     void setPattern(std::string pattern);
     const std::string& pattern() const { return pattern_; }
 
-    // Reads the folder again; an unreadable or missing folder lists nothing.
+    // Reads the folder again with listFiles(); an unreadable or missing
+    // folder lists nothing.
     void refresh();
 
     int count() const { return static_cast<int>(entries_.size()); }
@@ -31,8 +47,6 @@ public:
     void setSelectedIndex(int i) { selected_ = (i >= 0 && i < count()) ? i : -1; }
 
 private:
-    bool matches(const std::string& name) const;
-
     std::filesystem::path path_;
     std::string pattern_ = "*";
     std::vector<std::string> entries_;

@@ -33,6 +33,11 @@ std::string errnoText(const char* what) {
 
 }  // namespace
 
+ValueReader::ValueReader(std::string text) : text_(std::move(text)) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(text_).substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
+}
+
 std::optional<ValueReader> ValueReader::open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -218,6 +223,40 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return true;
+}
+
+bool writeFileInPlace(const std::filesystem::path& path, std::string_view content, std::string* error) {
+    auto fail = [&](std::string reason) {
+        if (error) *error = path.string() + ": " + std::move(reason);
+        return false;
+    };
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting
+    // for one. No O_TRUNC: nothing is emptied before the type is known.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) return fail(errnoText("cannot open for writing"));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        std::string reason = errnoText("cannot empty");
+        ::close(fd);
+        return fail(std::move(reason));
+    }
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string reason = errnoText("cannot write");
+            ::close(fd);
+            return fail(std::move(reason));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return fail(errnoText("cannot close"));
     return true;
 }
 

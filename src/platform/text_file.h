@@ -1,7 +1,7 @@
 #pragma once
 // The program's plain-text files: values read one after another with tolerant
 // reads, lines written with CR LF, numbers in the general decimal form, and
-// files replaced atomically.
+// files replaced atomically (or, for a one-line flag, written in place).
 //
 // Each operation opens, reads or writes, and closes its file by itself; there
 // is no shared file handle.
@@ -20,9 +20,11 @@ namespace plorvane {
 // run of blanks or a line end ends a value; empty lines are skipped. A read
 // past the end fails and leaves its target unchanged. A value's text converts
 // by the leading-number rule (text with no leading number reads as 0).
+// A UTF-8 byte-order mark at the very start (as some editors write it) is
+// skipped; it is no part of the first value.
 class ValueReader {
 public:
-    explicit ValueReader(std::string text) : text_(std::move(text)) {}
+    explicit ValueReader(std::string text);
 
     // Opens a file for reading. Nothing when it cannot be opened: missing, a
     // folder, no permission. Files larger than kMaxFileBytes are read up to
@@ -80,5 +82,16 @@ private:
 // the result is false with a one-line reason in `error` (when given).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                          std::string* error = nullptr);
+
+// Writes `content` into the file at `path` itself: opens it (created with
+// mode 0600 when missing), empties it and writes. The file stays the same
+// file: a symbolic link keeps pointing at it and its mode and owner stay, and
+// the folder need not be writable when the file exists. Not atomic: a crash
+// in between can leave the file empty or cut short, so it serves only small
+// files whose loss costs nothing. Refuses, without waiting and without
+// changing anything, a path that is not a regular file (a folder, a FIFO, a
+// device). False with a one-line reason in `error` (when given) on failure.
+bool writeFileInPlace(const std::filesystem::path& path, std::string_view content,
+                      std::string* error = nullptr);
 
 }  // namespace plorvane

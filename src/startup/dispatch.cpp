@@ -8,12 +8,14 @@
 #include <iostream>
 
 #include "config/settings_file.h"
+#include "config/shapes5.h"
 #include "display/control_form.h"
 #include "display/generator_picture_maker.h"
 #include "display/main_form.h"
 #include "display/sample_picture.h"
 #include "platform/random.h"
 #include "startup/command_line.h"
+#include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #include "startup/usage.h"
@@ -34,6 +36,7 @@ Dispatch usageError(std::string message) {
 Dispatch decideModule(const std::vector<std::string>& args, const std::string& xscreensaverWindow) {
     bool root = false;
     std::optional<std::uint64_t> windowId;
+    SettingsOverrides overrides;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (isOption(a, "root")) {
@@ -43,11 +46,18 @@ Dispatch decideModule(const std::vector<std::string>& args, const std::string& x
             windowId = parseWindowId(args[++i]);
             if (!windowId) return usageError("not a window id: " + args[i]);
         } else {
-            return usageError("unknown option: " + a);
+            std::string error;
+            switch (readModuleOption(args, i, overrides, error)) {
+                case OptionRead::Read: break;
+                case OptionRead::Error: return usageError(error);
+                case OptionRead::NotAnOption: return usageError("unknown option: " + a);
+            }
         }
     }
+    if (!root && !windowId) return usageError("settings options work only with --root or --window-id");
     Dispatch d;
     d.action = StartAction::Module;
+    d.overrides = overrides;
     d.runMode = RunMode::Module;
     if (windowId) {
         d.hostWindow = *windowId;
@@ -80,10 +90,13 @@ std::unique_ptr<DisplayPlatform> openDisplay(const StartupEnvironment& env) {
     return env.openDisplay ? env.openDisplay() : nullptr;
 }
 
-MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, RunMode mode) {
+MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, RunMode mode,
+                           const SettingsOverrides& overrides = {}) {
     MainFormSetup setup;
     setup.runMode = mode;
-    setup.readSettings = [file = env.data.settingsFile(), &random] { return readDisplaySettings(file, random); };
+    setup.readSettings = [file = env.data.settingsFile(), &random, overrides] {
+        return readDisplaySettings(file, random, &overrides);
+    };
     setup.makeGenerator = env.makeGenerator;
     setup.data = env.data;
     setup.errors = &errStream(env);
@@ -120,19 +133,43 @@ int runPreview(const StartupEnvironment& env, std::uint64_t host) {
     return platform->run();
 }
 
-int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host) {
+int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host,
+              const SettingsOverrides& overrides) {
     std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
     if (!platform) {
         errStream(env) << "plorvane: no display to draw on (is DISPLAY set?)\n";
         return 1;
     }
-    MainFormSetup setup = displaySetup(env, random, RunMode::Module);
+    MainFormSetup setup = displaySetup(env, random, RunMode::Module, overrides);
     setup.host = host != 0 ? host : platform->rootWindow();
     MainForm4 form(*platform, random, std::move(setup));
     if (!form.load()) {
         errStream(env) << "plorvane: there is no window " << host << " to draw in\n";
         return 1;
     }
+    return platform->run();
+}
+
+int runConfigure(const StartupEnvironment& env, RandomSource& random) {
+    // The display with the dialog's controls; a backend whose one display
+    // has them (the headless one) gives it through openDisplay.
+    std::unique_ptr<DisplayPlatform> platform =
+        env.openDialogDisplay ? env.openDialogDisplay() : openDisplay(env);
+    if (!platform) {
+        errStream(env) << "plorvane: no display to show the settings on (is DISPLAY set?)\n";
+        return 1;
+    }
+    std::unique_ptr<DialogForm> dialog = platform->createDialogForm();
+    if (!dialog) {
+        errStream(env) << "plorvane: the settings dialog cannot be shown on this display\n";
+        return 1;
+    }
+    Shapes5Setup setup;
+    setup.runMode = RunMode::Configure;
+    setup.data = env.data;
+    setup.errors = &errStream(env);
+    shapes5 form(*platform, random, std::move(dialog), std::move(setup));
+    form.activate();
     return platform->run();
 }
 
@@ -216,7 +253,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             err << usageText();
             return 2;
         case StartAction::UsageError:
-            err << "plorvane: " << d.error << '\n' << usageText();
+            err << "plorvane: " << d.error << " (plorvane --help lists the options)\n";
             return 2;
         case StartAction::Help:
             out << usageText();
@@ -247,9 +284,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             return runShow(env, random);
         case StartAction::Configure:
             if (!clearMarker()) return 1;
-            err << "plorvane: the configuration dialog is not part of this version; the display reads "
-                << env.data.settingsFile().string() << '\n';
-            return 1;
+            return runConfigure(env, random);
         case StartAction::Preview:
             if (!clearMarker()) return 1;
             return runPreview(env, d.hostWindow);
@@ -258,7 +293,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             out << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
             return 0;
         case StartAction::Module:
-            return runModule(env, random, d.hostWindow);
+            return runModule(env, random, d.hostWindow, d.overrides);
         default:
             return 2;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_overrides.h"
 #include "display/picture_maker.h"
 #include "platform/data_folder.h"
 #include "platform/display_platform.h"
@@ -20,7 +21,7 @@ namespace plorvane {
 
 enum class StartAction {
     Usage,           // empty or unknown command line: usage on stderr, nothing else
-    UsageError,      // a bad option: one line and the usage on stderr
+    UsageError,      // a bad option or value: one line on stderr
     Help,            // --help: usage on stdout
     Version,         // --version
     Render,          // --render ...: the picture to a file, no display
@@ -38,6 +39,8 @@ struct Dispatch {
     // draw in; 0 for the root window.
     std::uint64_t hostWindow = 0;
     std::string error;  // UsageError: what was wrong
+    // Module mode: settings given on the command line for this run.
+    SettingsOverrides overrides;
 };
 
 // The decision alone. `args` are the arguments after the program's name;
@@ -54,6 +57,11 @@ struct StartupEnvironment {
     std::ostream* err = nullptr;
     // Connects to the display; null when there is none.
     std::function<std::unique_ptr<DisplayPlatform>()> openDisplay;
+    // Connects to the display with the dialog's controls as well (its
+    // createDialogForm() makes forms); null when there is no display. Only
+    // the configuration dialog opens this one: the controls cost the
+    // display modes nothing.
+    std::function<std::unique_ptr<DisplayPlatform>()> openDialogDisplay;
     PictureMakerFactory makeGenerator;
     std::function<Surface()> samplePicture;
     std::function<int(const std::vector<std::string>&)> render;
@@ -64,7 +72,8 @@ struct StartupEnvironment {
 
 // The environment of the real program: the data folder from the
 // environment, the real generator, sample picture and render command, and
-// std::cout / std::cerr. `openDisplay` is left for main to give.
+// std::cout / std::cerr. `openDisplay` and `openDialogDisplay` are left for
+// main to give.
 StartupEnvironment defaultStartupEnvironment();
 
 // The entry point: runs the mode to its end and returns the process's exit

@@ -146,6 +146,15 @@ int renderCommand(const std::vector<std::string>& args) {
     GeneratorState& st = generator.state();
     applyDisplaySettings(settings, st);
 
+    // The display draws a picture only in these two modes; with any other
+    // mode it would show nothing, and a blank file would look like a success.
+    if (st.mpattern != 0 && st.mpattern != 1) {
+        char mode[32];
+        std::snprintf(mode, sizeof mode, "%g", st.mpattern);
+        return usageError(folder.settingsFile().string() + ": pattern mode " + mode +
+                          " draws nothing (0 is a single shape, 1 a pattern)");
+    }
+
     if (st.mpattern == 0) generator.makeshape();
     if (st.mpattern == 1) generator.makeshape2();
     if (host.runEnded) {

@@ -10,7 +10,8 @@ namespace plorvane {
 
 // `args` are the arguments after the program name, starting with "--render".
 // Returns the process exit status: 0 when the file was written, 2 for a usage
-// error or an unwritable file (one line on stderr, nothing written).
+// error, an unwritable file or settings whose mode draws no picture (one line
+// on stderr, nothing written).
 int renderCommand(const std::vector<std::string>& args);
 
 }  // namespace plorvane

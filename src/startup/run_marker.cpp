@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,10 @@ namespace plorvane {
 bool writeRunMarker(const DataFolder& data, RunMarker value, std::string* error) {
     if (!data.ensureExists(error)) return false;
     const char* text = value == RunMarker::DisplayRunning ? "987\r\n" : "0\r\n";
-    return writeFileAtomically(data.markerFile(), text, error);
+    // In place, not replaced: a symbolic link and the file's mode survive, and
+    // an existing marker can be written in a folder that is read-only. A
+    // crash in the middle loses a one-line flag that the next start rewrites.
+    return writeFileInPlace(data.markerFile(), text, error);
 }
 
 bool runMarkerSaysRunning(const DataFolder& data) {
@@ -46,8 +50,15 @@ void DisplayClaim::release() {
 
 ClaimAttempt claimDisplay(const DataFolder& data) {
     data.ensureExists();  // a failure shows up in the open below
-    const int fd = ::open(data.lockFile().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // O_NONBLOCK: a FIFO or a device at the lock's path must not hold the
+    // start; it is refused just below.
+    const int fd = ::open(data.lockFile().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) return {ClaimOutcome::Unavailable, DisplayClaim()};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {ClaimOutcome::Unavailable, DisplayClaim()};
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);

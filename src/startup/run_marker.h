@@ -8,7 +8,8 @@
 // write is no claim) and a display that is killed leaves "987" behind. So a
 // display also holds an advisory lock (flock) on DataFolder::lockFile() for as
 // long as it runs; the lock goes away with the process however it ends, and
-// the lock, not the marker, decides whether a display is running.
+// the lock, not the marker, decides whether a display is running. Only where
+// no lock can be taken does the marker decide, as it did on its own.
 
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@ enum class RunMarker : int {
     DisplayRunning = 987,
 };
 
-// Replaces the marker with "0" or "987" and CR LF, atomically. Creates the
-// data folder when it is missing. False, with a reason in `error` when given,
-// when the file cannot be written; the old marker is then left as it was.
+// Writes "0" or "987" and CR LF into the marker file itself (opened, emptied,
+// written; created with mode 0600 when missing), so a marker that is a
+// symbolic link stays one, its mode stays, and an existing marker can be
+// written in a read-only data folder. Creates the data folder when it is
+// missing. False, with a reason in `error` when given, when the file cannot
+// be written; a path that is not a regular file (a folder, a FIFO) is refused
+// without waiting and left as it is.
 bool writeRunMarker(const DataFolder& data, RunMarker value, std::string* error = nullptr);
 
 // Whether the marker says a display runs: its first value is the number 987.
@@ -73,6 +78,9 @@ struct ClaimAttempt {
 
 // Tries once, without waiting, to take the display lock (LOCK_EX | LOCK_NB on
 // DataFolder::lockFile(), created when missing along with the data folder).
+// Unavailable when the lock file cannot be made or opened (a read-only data
+// folder), when it is not a regular file (a folder, a FIFO: opened without
+// waiting and refused) or when the file system cannot lock it.
 // The lock file is never removed: removing it would let two processes lock
 // two different files.
 ClaimAttempt claimDisplay(const DataFolder& data);
@@ -84,9 +92,11 @@ ClaimAttempt claimDisplay(const DataFolder& data);
 //     only be left by a display that died, so it does not block. The marker
 //     is set to "987" (a failed write is skipped).
 //   - The lock file cannot be used (for example the data folder cannot be
-//     written): the marker alone decides. "987" gives nullopt; anything else
-//     starts the display, writes "987" (skipped on failure) and returns a
-//     claim that holds nothing.
+//     written, or something other than a regular file has its name): the
+//     marker alone decides. "987" gives nullopt; anything else starts the
+//     display, writes "987" (skipped on failure) and returns a claim that
+//     holds nothing. With a read-only folder and a writable marker this still
+//     keeps a second display out.
 // Every end of the display run writes "0" (writeRunMarker) before the process
 // ends; the lock is released by the end of the process or of the claim.
 std::optional<DisplayClaim> startShowMode(const DataFolder& data);

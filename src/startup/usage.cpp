@@ -1,5 +1,7 @@
 #include "startup/usage.h"
 
+#include "startup/module_options.h"
+
 namespace plorvane {
 
 std::string usageText() {
@@ -7,12 +9,18 @@ std::string usageText() {
            "       plorvane /P ID             show the sample picture inside window ID (decimal)\n"
            "       plorvane /A ID             password change (the system's screen locker does it)\n"
            "       plorvane /C                configure\n"
-           "       plorvane --root            run inside $XSCREENSAVER_WINDOW, else on the root window\n"
-           "       plorvane --window-id ID    run inside window ID (0x... or decimal)\n"
+           "       plorvane --root [OPTION...]\n"
+           "                                  run inside $XSCREENSAVER_WINDOW, else on the root window\n"
+           "       plorvane --window-id ID [OPTION...]\n"
+           "                                  run inside window ID (0x... or decimal)\n"
            "       plorvane --render FILE [--size WxH] [--seed N]\n"
            "                                  write the first picture to FILE (.png or .bmp)\n"
            "       plorvane --help | --version\n"
-           "Switches take any case; only their first two characters count.\n";
+           "Switches take any case; only their first two characters count.\n"
+           "\n"
+           "Options of --root and --window-id replace the settings file's values for\n"
+           "that run (numbers out of range go to the nearest end; nothing is written):\n" +
+           moduleOptionsUsage();
 }
 
 std::string versionText() { return std::string("plorvane ") + PLORVANE_VERSION + "\n"; }

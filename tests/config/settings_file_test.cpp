@@ -1,20 +1,20 @@
 #include "config/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -252,27 +252,6 @@ TEST(SettingsWrite, WhatTheDialogWritesItReadsBack) {
     for (int i = 4; i <= 64; ++i) EXPECT_EQ(back.palcolors[i], 0) << "slot " << i;
 }
 
-// Limits the size of files this process may write while it lives, so that a
-// write fails even for root (who ignores permission bits).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST(SettingsWrite, AFailedWriteKeepsTheOldFileWhole) {
     TempDir tmp;
     const DataFolder folder(tmp.path());
@@ -361,6 +340,27 @@ TEST(SettingsRead, AllFieldsInFileOrder) {
     EXPECT_EQ(s.palcolors[0], 0);
     EXPECT_EQ(s.palcolors[65], 0);
     EXPECT_TRUE(s.fileRead);
+}
+
+TEST(SettingsRead, AByteOrderMarkIsNoPartOfTheFirstField) {
+    // As an editor saves the file when it marks it as UTF-8.
+    TempDir tmp;
+    std::vector<std::string> rest(64, "255");
+    rest.push_back("1");
+    writeFile(tmp / "Plorvane.settings", "\xEF\xBB\xBF" + settingsText(numberedLine1({{15, "0"}}), rest));
+    ScriptedRandom random({0.5});
+    const DisplaySettings display = readDisplaySettings(tmp / "Plorvane.settings", random);
+    EXPECT_TRUE(display.fileRead);
+    EXPECT_EQ(display.fields.detailf, 1);
+    EXPECT_EQ(display.fields.swidth, 2);
+    EXPECT_EQ(display.fields.hboss, 23);
+    EXPECT_EQ(display.palcolors[1], 255);
+    EXPECT_EQ(display.palcolors[64], 255);
+
+    DialogSettings dialog;
+    ASSERT_TRUE(readDialogSettings(tmp / "Plorvane.settings", dialog));
+    EXPECT_EQ(dialog.fields.detailf, 1);
+    EXPECT_EQ(dialog.fields.hboss, 23);
 }
 
 TEST(SettingsRead, AFileCutShort) {
@@ -466,6 +466,20 @@ TEST(SettingsRead, ClampsOfEachReader) {
         {"16-bit fields limited", {{18, "-70000"}, {21, "70000"}},
          [](const SettingsFields& f) { EXPECT_EQ(f.upalette, 32767); },
          [](const DialogSettings& d) { EXPECT_EQ(d.fields.smoothran, -32768); }},
+        // The dialog's palette slot count is whole and 1..64: the editor and
+        // Done index the palette with it.
+        {"slot count huge", {{22, "1e9"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 1e9); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 64); }},
+        {"slot count negative", {{22, "-5"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, -5); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 1); }},
+        {"slot count fractional", {{22, "3.5"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 3.5); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 4); }},
+        {"slot count zero", {{22, "0"}},
+         [](const SettingsFields& f) { EXPECT_EQ(f.numcolors, 0); },
+         [](const DialogSettings& d) { EXPECT_EQ(d.fields.numcolors, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,7 +60,8 @@ TEST_P(SymmetrySweep, EverySingleShapeAndTileHasTheEightSymmetries) {
 
         rig.generator.makeshape();
         const int h = static_cast<int>(10 * std::floor(st.swidth / 10)) / 2;
-        ASSERT_LT(st.attempts, ShapeGenerator::kMaxAttempts);
+        ASSERT_TRUE(st.outlineClosed);
+        ASSERT_LE(st.hhmn, st.hitlimit);
         if (st.smode2 == 0) {
             // The sprite holds the shape centred on its pixel (h, h); its
             // left column and top row hold the box's background.
@@ -72,7 +73,8 @@ TEST_P(SymmetrySweep, EverySingleShapeAndTileHasTheEightSymmetries) {
         }
 
         rig.generator.makeshape2();
-        ASSERT_LT(st.attempts, ShapeGenerator::kMaxAttempts);
+        ASSERT_TRUE(st.outlineClosed);
+        ASSERT_LE(st.hhmn, st.hitlimit);
         const int th = static_cast<int>(10 * std::floor(st.swidth / 10)) / 2;
         // The first tile stands at (1, 1); its frame is centred on (th, th).
         EXPECT_TRUE(hasSquareSymmetry(rig.surface, th, th, th - 1));
@@ -421,7 +423,7 @@ TEST_P(AdversarialSettings, EveryPictureFinishes) {
         for (const bool pattern : {false, true}) {
             if (pattern) rig.generator.makeshape2();
             else rig.generator.makeshape();
-            EXPECT_LE(st.attempts, ShapeGenerator::kMaxAttempts);
+            EXPECT_LE(st.attempts, ShapeGenerator::outlineLimits(st).attempts);
             EXPECT_TRUE(std::isfinite(st.swidth));
             EXPECT_LE(10 * std::floor(st.swidth / 10),
                       ShapeGenerator::largestSize(size.width, size.height));

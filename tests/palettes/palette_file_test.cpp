@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_list.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -145,6 +146,25 @@ TEST_F(PaletteFileTest, RefusedNamesSaveNothing) {
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+TEST_F(PaletteFileTest, NoFolderNeverMeansTheCurrentOne) {
+    // Without a data folder the palette folder is empty: a name alone would
+    // be a file in whatever folder the program was started in.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    writeFile(dir / "sunset.palette", "255\r\n");
+    PaletteSlots slots{};
+    double numcolors = 0;
+    std::string error;
+    const bool saved = savePalette(fs::path(), "other", fullPalette(), 64, &error);
+    const bool loaded = loadPalette(fs::path(), "sunset.palette", slots, numcolors);
+    fs::current_path(before);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(slots[1], 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{"sunset.palette"});
+}
+
 TEST_F(PaletteFileTest, TenLineFileFillsTheRestWithItsLastValue) {
     std::string text;
     for (int i = 1; i <= 10; ++i) text += std::to_string(100 + i) + "\r\n";
@@ -155,6 +175,20 @@ TEST_F(PaletteFileTest, TenLineFileFillsTheRestWithItsLastValue) {
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(slots[static_cast<std::size_t>(i)], 100 + i) << i;
     for (int i = 11; i <= 64; ++i) EXPECT_EQ(slots[static_cast<std::size_t>(i)], 110) << i;
     EXPECT_EQ(numcolors, 7);
+}
+
+TEST_F(PaletteFileTest, AByteOrderMarkIsNoPartOfTheFirstSlot) {
+    std::string text = "\xEF\xBB\xBF" "255\r\n-3\r\n";
+    for (int i = 3; i <= 64; ++i) text += "0\r\n";
+    text += "3\r\n";
+    writeFile(dir / "marked.palette", text);
+    PaletteSlots slots = fullPalette();
+    double numcolors = 0;
+    ASSERT_TRUE(loadPalette(folder(), "marked.palette", slots, numcolors));
+    EXPECT_EQ(slots[1], 255);
+    EXPECT_EQ(slots[2], -3);
+    EXPECT_EQ(slots[3], 0);
+    EXPECT_EQ(numcolors, 3);
 }
 
 TEST_F(PaletteFileTest, EmptyFileEmptiesEverySlotAndKeepsTheCount) {
@@ -201,6 +235,11 @@ TEST_F(PaletteFileTest, ListsPaletteFilesInByteOrder) {
     const std::vector<std::string> expected = {"A.palette", "a b.palette", "a.palette", "b.palette",
                                                "link.palette", "\xc3\xa9.palette"};
     EXPECT_EQ(listPaletteFiles(folder()), expected);
+    // The display's file list shows the very same entries.
+    FileList display;
+    display.setPattern(std::string(kPalettePattern));
+    ASSERT_TRUE(display.setPath(folder()));
+    EXPECT_EQ(display.entries(), expected);
     EXPECT_TRUE(listPaletteFiles(dir / "missing").empty());
     EXPECT_TRUE(listPaletteFiles(dir / "z.txt").empty());  // not a folder
 }

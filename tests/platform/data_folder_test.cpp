@@ -1,9 +1,12 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "support/temp_dir.h"
@@ -49,6 +52,76 @@ TEST(DataFolder, LocationFromTheEnvironment) {
     EXPECT_EQ(folder.settingsFile(), "/d/Plorvane.settings");
     EXPECT_EQ(folder.markerFile(), "/d/Plorvane.tempfile");
     EXPECT_EQ(folder.paletteFolder(), "/d/Plorvane-palettes");
+}
+
+// Sources with the given variables (nullptr: not set) and home folder in
+// the password database (nullptr: the user has no entry).
+DataFolderSources sourcesOf(std::map<std::string, const char*> variables, const char* accountHome) {
+    DataFolderSources s;
+    s.variable = [variables](const char* name) -> std::optional<std::string> {
+        const auto it = variables.find(name);
+        if (it == variables.end() || !it->second) return std::nullopt;
+        return std::string(it->second);
+    };
+    s.accountHome = [accountHome]() -> std::optional<std::string> {
+        if (!accountHome) return std::nullopt;
+        return std::string(accountHome);
+    };
+    return s;
+}
+
+TEST(DataFolder, WithoutAnAbsoluteHomeThePasswordDatabaseGivesIt) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* account;
+        const char* expected;  // "": no data folder
+    };
+    const Case cases[] = {
+        {nullptr, "/h", "/acct", "/h/.config/plorvane"},
+        {nullptr, nullptr, "/acct", "/acct/.config/plorvane"},
+        {nullptr, "", "/acct", "/acct/.config/plorvane"},
+        {nullptr, "relative", "/acct", "/acct/.config/plorvane"},
+        {"relative", nullptr, "/acct", "/acct/.config/plorvane"},
+        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "", ""},
+        {nullptr, ".", "relative", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.home ? c.home : "(unset)") + " " + (c.account ? c.account : "(none)"));
+        const DataFolder folder =
+            DataFolder::fromEnvironment(sourcesOf({{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}}, c.account));
+        EXPECT_EQ(folder.root(), c.expected);
+        EXPECT_EQ(folder.isNone(), std::string(c.expected).empty());
+    }
+}
+
+TEST(DataFolder, HomeUnsetTakesTheUsersHomeFolder) {
+    ScopedEnv a("PLORVANE_HOME", nullptr), b("XDG_CONFIG_HOME", nullptr), h("HOME", nullptr);
+    const DataFolder folder = DataFolder::fromEnvironment();
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        EXPECT_EQ(folder.root(), std::filesystem::path(entry->pw_dir) / ".config" / "plorvane");
+    } else {
+        EXPECT_TRUE(folder.isNone());
+    }
+    EXPECT_TRUE(folder.isNone() || folder.root().is_absolute());
+}
+
+TEST(DataFolder, NoDataFolderNamesNoFileAndMakesNothing) {
+    testing::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const DataFolder none = DataFolder::fromEnvironment(sourcesOf({}, nullptr));
+    std::string error;
+    EXPECT_FALSE(none.ensureExists(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(none.settingsFile().empty());
+    EXPECT_TRUE(none.markerFile().empty());
+    EXPECT_TRUE(none.lockFile().empty());
+    EXPECT_TRUE(none.paletteFolder().empty());
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(DataFolder, EnsureExistsCreatesAPrivateFolder) {

@@ -12,7 +12,8 @@ using testing::writeFile;
 
 TEST(FileList, ListsMatchingFilesInByteOrderAndRefuses) {
     TempDir dir;
-    for (const char* name : {"b.palette", "A.palette", "a.palette", "notes.txt", "x.palette.bak", ".palette"})
+    for (const char* name : {"b.palette", "A.palette", "a.palette", "notes.txt", "x.palette.bak", ".palette",
+                             ".hidden.palette", ".a.palette"})
         writeFile(dir / name, "1\r\n");
     std::filesystem::create_directory(dir / "folder.palette");
     FileList list;
@@ -25,6 +26,7 @@ TEST(FileList, ListsMatchingFilesInByteOrderAndRefuses) {
     // A folder that does not exist is refused; the old one stays.
     EXPECT_FALSE(list.setPath(dir / "missing"));
     EXPECT_EQ(list.path(), dir.path());
+    EXPECT_EQ(listFiles(dir.path(), "*.palette"), list.entries());
     // A refresh sees files that came and went.
     std::filesystem::remove(dir / "a.palette");
     writeFile(dir / "c.palette", "");

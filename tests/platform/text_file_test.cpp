@@ -37,6 +37,12 @@ TEST(ValueReader, SeparatorsBetweenValues) {
         {"abc 12x 1e3", {0, 12, 1000}},
         {"", {}},
         {"   \r\n  ", {}},
+        // A UTF-8 byte-order mark is skipped at the start only.
+        {"\xEF\xBB\xBF" "20 5", {20, 5}},
+        {"\xEF\xBB\xBF" "\r\n 7", {7}},
+        {"\xEF\xBB\xBF", {}},
+        {"5 \xEF\xBB\xBF" "7", {5, 0}},
+        {"\xEF\xBB" "20", {0}},
     };
     for (const Case& c : cases) EXPECT_EQ(readAll(c.text), c.values) << c.text;
 }

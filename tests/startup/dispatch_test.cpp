@@ -1,13 +1,23 @@
 #include "startup/dispatch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
+#include "config/settings_file.h"
 #include "display/generator_picture_maker.h"
 #include "display/sample_picture.h"
+#include "image_decoding.h"
+#include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_platform.h"
+#include "startup/render_command.h"
 #include "startup/run_marker.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -193,12 +203,86 @@ TEST_F(EntryPointTest, PasswordChangeClearsTheMarkerAndSaysWhoOwnsPasswords) {
     EXPECT_EQ(displaysOpened, 0);
 }
 
+TEST_F(EntryPointTest, ConfigureOpensTheDialogAndEndsByDoneCancelOrEscape) {
+    struct Way {
+        std::vector<std::string> args;
+        std::function<void(HeadlessDialogForm&)> act;
+        bool saves;
+    };
+    const auto done = [](HeadlessDialogForm& d) {
+        ASSERT_NE(d.textField(2040, 1560), nullptr);
+        d.textField(2040, 1560)->typeOver("999");
+        ASSERT_TRUE(d.button("Done")->click());
+    };
+    const Way ways[] = {
+        {{"/C"}, done, true},
+        {{"/c"}, [](HeadlessDialogForm& d) { ASSERT_TRUE(d.button("Cancel")->click()); }, false},
+        {{"/C:1234"}, [](HeadlessDialogForm& d) { d.pressKey(Key::Escape); }, false},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.args[0]);
+        std::filesystem::remove(env.data.settingsFile());
+        setMarker("987\r\n");
+        bool dialogShown = false;
+        script = [&](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond, [&] {
+                ASSERT_NE(p.lastDialog(), nullptr);
+                dialogShown = p.lastDialog()->form().shown();
+                w.act(*p.lastDialog());
+            });
+        };
+        EXPECT_EQ(run(w.args), 0);
+        EXPECT_EQ(runMode, RunMode::Configure);
+        EXPECT_TRUE(dialogShown);
+        EXPECT_EQ(marker(), "0\r\n");  // start-up's rule for this mode
+        EXPECT_EQ(std::filesystem::exists(env.data.settingsFile()), w.saves);
+    }
+    DialogSettings saved;
+    script = [&](HeadlessPlatform& p) { p.at(kMicrosPerSecond, [&] { done(*p.lastDialog()); }); };
+    ASSERT_EQ(run({"/C"}), 0);
+    ASSERT_TRUE(readDialogSettings(env.data.settingsFile(), saved));
+    EXPECT_EQ(saved.fields.swidth, 400);
+}
+
+TEST_F(EntryPointTest, ConfigureOpensTheDisplayWithTheDialogsControls) {
+    int dialogDisplays = 0;
+    const auto plain = env.openDisplay;
+    env.openDialogDisplay = [&] {
+        ++dialogDisplays;
+        return plain();
+    };
+    script = [](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
+    };
+    EXPECT_EQ(run({"/C"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(dialogDisplays, 1);  // the display modes open the plain one
+}
+
+TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
+    script = [](HeadlessPlatform& p) { p.setDialogsAvailable(false); };
+    EXPECT_EQ(run({"/C"}), 1);
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    EXPECT_NE(said.find("dialog"), std::string::npos);
+    noDisplay = true;
+    err.str("");
+    EXPECT_EQ(run({"/C"}), 1);
+    EXPECT_NE(err.str().find("no display"), std::string::npos);
+}
+
 TEST_F(EntryPointTest, NothingToStartWritesNothingAndOpensNothing) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}, {"--bogus"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}}) {
         err.str("");
         EXPECT_EQ(run(args), 2);
         EXPECT_NE(err.str().find("Usage: plorvane"), std::string::npos);
     }
+    // A bad option is one line.
+    err.str("");
+    EXPECT_EQ(run({"--bogus"}), 2);
+    EXPECT_EQ(err.str(), "plorvane: unknown option: --bogus (plorvane --help lists the options)\n");
     EXPECT_FALSE(std::filesystem::exists(env.data.root()));
     EXPECT_EQ(displaysOpened, 0);
     EXPECT_TRUE(out.str().empty());
@@ -238,6 +322,145 @@ TEST_F(EntryPointTest, ModuleModeDrawsInTheGivenWindowAndLeavesTheMarker) {
     };
     EXPECT_EQ(run({"-root"}), HeadlessPlatform::kRunLimitReached);
     EXPECT_EQ(run({"--window-id", "99"}), 1);  // no such window
+}
+
+// Sets (or unsets) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The display and the render command read the same palette folder as the
+// same list, so one seed picks the same file and draws the same picture. A
+// hidden file sorts first: were it listed by one of them only, every index
+// would shift.
+TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
+    SettingsFields fields = displayDefaults();
+    fields.upalette = 1;
+    std::filesystem::create_directories(env.data.paletteFolder());
+    writeFile(env.data.settingsFile(), settingsFileText(fields, PaletteSlots{}));
+    // Each file paints every palette slot in one colour of its own.
+    const std::pair<const char*, Colour> palettes[] = {
+        {".hidden.palette", packColour(255, 0, 0)}, {"a.palette", packColour(0, 255, 0)},
+        {"b.palette", packColour(0, 0, 255)},       {"c.palette", packColour(255, 255, 0)}};
+    for (const auto& [name, colour] : palettes) {
+        std::string text;
+        for (int slot = 1; slot <= 65; ++slot) text += std::to_string(slot <= 64 ? colour : 64) + "\r\n";
+        writeFile(env.data.paletteFolder() / name, text);
+    }
+    const ScopedEnv home("PLORVANE_HOME", env.data.root().c_str());
+
+    std::set<Colour> picked;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::filesystem::path file = dir / "render.png";
+        ASSERT_EQ(renderCommand({"--render", file.string(), "--size", "640x480", "--seed", std::to_string(seed)}), 0);
+        const std::optional<Surface> rendered = testing_support::decodePng(readFile(file));
+        ASSERT_TRUE(rendered.has_value());
+
+        Surface shown;
+        script = [&shown](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond - 1, [&shown, &p] { shown = *p.lastForm()->surface(); });
+            p.at(kMicrosPerSecond, [&p] { p.lastForm()->deliver({InputKind::KeyPressed, {}}); });
+        };
+        env.seed = seed;
+        ASSERT_EQ(run({"/S"}), 0);
+        ASSERT_EQ(shown.width(), 640);
+        ASSERT_EQ(shown.height(), 480);
+        EXPECT_TRUE(shown.pixels() == rendered->pixels());
+
+        // Which palette painted it: the hidden one never does.
+        int found = 0;
+        for (const auto& [name, colour] : palettes) {
+            if (std::find(shown.pixels().begin(), shown.pixels().end(), colour) == shown.pixels().end()) continue;
+            EXPECT_NE(std::string(name), ".hidden.palette");
+            picked.insert(colour);
+            ++found;
+        }
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_GE(picked.size(), 2u);  // the seeds do not all pick one file
+}
+
+// A FIFO where the lock file belongs: "/S" neither waits for a writer nor
+// ends without a word; it shows the screensaver within moments.
+TEST_F(EntryPointTest, FifoAtTheLockPathDoesNotHoldTheShow) {
+    std::filesystem::create_directories(env.data.root());
+    ASSERT_EQ(::mkfifo(env.data.lockFile().c_str(), 0600), 0);
+    const testing::ChildResult child = testing::runInChild(std::chrono::seconds(2), [this](std::string& report) {
+        keyAt(kMicrosPerSecond);
+        const int status = run({"/S"});
+        report += shownDuringRun ? "shown" : "not shown";
+        report += " " + std::to_string(status) + " " + marker();
+        return 0;
+    });
+    EXPECT_TRUE(child.finished) << "still waiting after 2 s";
+    EXPECT_EQ(child.report, "shown 0 0\r\n");
+}
+
+// Runs in `folder` as the current folder for the life of the object.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { std::filesystem::current_path(old_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+// With HOME unset the data folder is under the user's home folder from the
+// password database, never under the folder the program was started in;
+// without any home the program keeps no files and makes none.
+TEST_F(EntryPointTest, WithHomeUnsetNoFolderIsMadeUnderTheCurrentOne) {
+    const std::filesystem::path start = dir / "start";
+    std::filesystem::create_directories(start);
+    const ScopedCurrentFolder current(start);
+    const auto sources = [this](bool account) {
+        DataFolderSources s;
+        s.variable = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        s.accountHome = [this, account]() -> std::optional<std::string> {
+            if (!account) return std::nullopt;
+            return (dir / "account").string();
+        };
+        return s;
+    };
+
+    env.data = DataFolder::fromEnvironment(sources(true));
+    EXPECT_EQ(run({"/P"}), 0);
+    EXPECT_EQ(readFile(dir / "account" / ".config" / "plorvane" / "Plorvane.tempfile"), "0\r\n");
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(markerDuringRun, "987\r\n");
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_TRUE(std::filesystem::is_empty(start));
+
+    env.data = DataFolder::fromEnvironment(sources(false));
+    ASSERT_TRUE(env.data.isNone());
+    EXPECT_EQ(run({"/P"}), 1);
+    EXPECT_NE(err.str().find("no data folder"), std::string::npos);
+    shownDuringRun = false;
+    keyAt(kMicrosPerSecond);
+    // The display runs on its defaults; at its end the "0" cannot be written,
+    // which ends the run with a report as any failed marker write does.
+    EXPECT_EQ(run({"/S"}), 1);
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_TRUE(std::filesystem::is_empty(start));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "generator/generator_test_support.h"
@@ -130,6 +131,36 @@ TEST_F(RenderCommand, StationaryShapeStaysOnItsBorderColouredField) {
     // Basic colours only: no black, light grey or white anywhere.
     EXPECT_EQ(testing_support::countColour(*bmp, kBlack), 0);
     EXPECT_EQ(testing_support::countColour(*bmp, kLightGrey), 0);
+}
+
+TEST_F(RenderCommand, HardestDialogSettingsStillGiveAColouredShape) {
+    // Size 400, detail 25, complexity 1, smoothness 2, "Shapes Fancy", single
+    // and stationary: seed 5 used to come out all border colour.
+    writeSettings("25 400 0 2 1 4 2 1 0 0 0 1 1 10 0 0 0 0 0 1 0 3 3");
+    ASSERT_EQ(render({(home / "h.png").string(), "--size", "1920x1080", "--seed", "5"}), 0);
+    const auto png = testing_support::decodePng(readAll(home / "h.png"));
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(hasSquareSymmetry(*png, 960, 540, 203));
+    std::set<Colour> colours(png->pixels().begin(), png->pixels().end());
+    EXPECT_GE(colours.size(), 3u);
+    int coloured = 0;
+    for (const auto& [x, y] : {std::pair{960, 540}, {961, 540}, {959, 540}, {960, 541}, {960, 539}}) {
+        coloured += png->pixelAt(x, y) != kBorder ? 1 : 0;
+    }
+    EXPECT_GT(coloured, 0);
+}
+
+TEST_F(RenderCommand, ModeThatDrawsNothingIsReportedAndWritesNoFile) {
+    for (const std::string mode : {"2", "-1", "0.5", "7"}) {
+        SCOPED_TRACE("pattern mode " + mode);
+        writeSettings("20 200 0 2 1 4 2 1 " + mode + " 0 0 1 1 10 0 0 0 0 0 1 0 3 3");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(render({(home / "m.png").string(), "--size", "64x48", "--seed", "1"}), 2);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("pattern mode " + mode + " draws nothing"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(home / "m.png"));
+    }
 }
 
 TEST_F(RenderCommand, DefaultSizeIsFullHd) {

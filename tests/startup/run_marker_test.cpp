@@ -1,18 +1,22 @@
 #include "startup/run_marker.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -155,6 +159,124 @@ TEST_F(RunMarkerTest, FailedWriteIsReported) {
     fs::create_directories(data.markerFile());
     EXPECT_FALSE(writeRunMarker(data, RunMarker::DisplayRunning));
     EXPECT_TRUE(fs::is_directory(data.markerFile()));
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(RunMarkerTest, WritesIntoTheFileItselfKeepingLinkAndMode) {
+    // The marker is a symbolic link to a file of another folder.
+    fs::create_directories(data.root());
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "flag";
+    writeFile(target, "0\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    fs::create_symlink(target, data.markerFile());
+    ASSERT_TRUE(writeRunMarker(data, RunMarker::DisplayRunning));
+    EXPECT_TRUE(fs::is_symlink(data.markerFile()));
+    EXPECT_EQ(readFile(target), "987\r\n");
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_TRUE(runMarkerSaysRunning(data));
+
+    // A plain marker stays the same file with its mode; a longer old content
+    // is cut.
+    fs::remove(data.markerFile());
+    writeFile(data.markerFile(), "987 and more\r\n");
+    ASSERT_EQ(::chmod(data.markerFile().c_str(), 0644), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(data.markerFile().c_str(), &before), 0);
+    ASSERT_TRUE(writeRunMarker(data, RunMarker::NoDisplay));
+    struct stat after {};
+    ASSERT_EQ(::stat(data.markerFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(modeOf(data.markerFile()), 0644u);
+    EXPECT_EQ(marker(), "0\r\n");
+
+    // A new marker is private to its user.
+    fs::remove(data.markerFile());
+    ASSERT_TRUE(writeRunMarker(data, RunMarker::NoDisplay));
+    EXPECT_EQ(modeOf(data.markerFile()), 0600u);
+}
+
+// A FIFO at the path of the marker or of the lock: nothing waits for a reader
+// or a writer; the lock counts as one that cannot be taken and the marker
+// decides.
+TEST_F(RunMarkerTest, FifoAtTheMarkerOrLockPathDoesNotHang) {
+    fs::create_directories(data.root());
+    ASSERT_EQ(::mkfifo(data.lockFile().c_str(), 0600), 0);
+    const testing::ChildResult lock = testing::runInChild(std::chrono::seconds(2), [&](std::string& report) {
+        report += claimDisplay(data).outcome == ClaimOutcome::Unavailable ? "unavailable" : "other";
+        const std::optional<DisplayClaim> first = startShowMode(data);
+        report += !first ? " E" : first->holdsLock() ? " L" : " M";
+        report += " " + readFile(data.markerFile());
+        report += startShowMode(data) ? " second runs" : " second ends";
+        return 0;
+    });
+    EXPECT_TRUE(lock.finished);
+    EXPECT_EQ(lock.report, "unavailable M 987\r\n second ends");
+    EXPECT_EQ(fs::status(data.lockFile()).type(), fs::file_type::fifo);
+
+    fs::remove(data.markerFile());
+    ASSERT_EQ(::mkfifo(data.markerFile().c_str(), 0600), 0);
+    const testing::ChildResult marker = testing::runInChild(std::chrono::seconds(2), [&](std::string& report) {
+        std::string error;
+        report += writeRunMarker(data, RunMarker::DisplayRunning, &error) ? "written" : "refused";
+        report += error.empty() ? " silently" : " with a reason";
+        report += runMarkerSaysRunning(data) ? " running" : " not running";
+        report += startShowMode(data) ? " starts" : " ends";
+        return 0;
+    });
+    EXPECT_TRUE(marker.finished);
+    EXPECT_EQ(marker.report, "refused with a reason not running starts");
+    EXPECT_EQ(fs::status(data.markerFile()).type(), fs::file_type::fifo);
+}
+
+// A data folder that cannot be written, holding a marker that can: no lock
+// file can be made, so the marker alone keeps a second display out, and a
+// start in another mode can still clear it. Root writes into any folder,
+// so as root the child runs as the user "nobody".
+TEST_F(RunMarkerTest, ReadOnlyFolderWithAWritableMarker) {
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    const bool root = ::geteuid() == 0;
+    fs::create_directories(data.root());
+    writeFile(data.markerFile(), "0\r\n");
+    ASSERT_EQ(::chmod(data.markerFile().c_str(), 0600), 0);
+    if (root) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+        ASSERT_EQ(::chown(data.root().c_str(), kNobody, kNoGroup), 0);
+        ASSERT_EQ(::chown(data.markerFile().c_str(), kNobody, kNoGroup), 0);
+    }
+    ASSERT_EQ(::chmod(data.root().c_str(), 0500), 0);
+
+    const testing::ChildResult run = testing::runInChild(std::chrono::seconds(10), [&](std::string& report) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)) {
+            report = "skip: cannot become nobody";
+            return 0;
+        }
+        const int probe = ::open((data.root() / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (probe >= 0) {
+            report = "skip: the folder is writable all the same";
+            return 0;
+        }
+        // "/P": clears the marker.
+        report += writeRunMarker(data, RunMarker::NoDisplay) ? "P:" + readFile(data.markerFile()) : "P failed";
+        // "/S" twice.
+        const std::optional<DisplayClaim> first = startShowMode(data);
+        report += !first ? " first ends" : first->holdsLock() ? " first locks" : " first runs";
+        report += ":" + readFile(data.markerFile());
+        report += startShowMode(data) ? " second runs" : " second ends";
+        // The display ends.
+        report += writeRunMarker(data, RunMarker::NoDisplay) ? " end:" + readFile(data.markerFile()) : " end failed";
+        return 0;
+    });
+    ::chmod(data.root().c_str(), 0700);
+    ASSERT_TRUE(run.finished);
+    if (run.report.rfind("skip:", 0) == 0) GTEST_SKIP() << run.report;
+    EXPECT_EQ(run.report, "P:0\r\n first runs:987\r\n second ends end:0\r\n");
+    EXPECT_FALSE(fs::exists(data.lockFile()));
 }
 
 TEST_F(RunMarkerTest, StartCheckReadsTheFirstValue) {

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/headless/headless_dialog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,10 +89,21 @@ void HeadlessPlatform::sampleCursor() {
 }
 
 std::unique_ptr<FormWindow> HeadlessPlatform::createFullScreenForm() {
-    auto form = std::make_unique<HeadlessForm>(*this, screenWidth_, screenHeight_, 0);
+    return createFormOfSize(screenWidth_, screenHeight_);
+}
+
+std::unique_ptr<HeadlessForm> HeadlessPlatform::createFormOfSize(int width, int height) {
+    auto form = std::make_unique<HeadlessForm>(*this, width, height, 0);
     forms_.push_back(form.get());
     ++formsCreated_;
     return form;
+}
+
+std::unique_ptr<DialogForm> HeadlessPlatform::createDialogForm() {
+    if (!dialogsAvailable_) return nullptr;
+    auto dialog = std::make_unique<HeadlessDialogForm>(*this, screenWidth_, screenHeight_);
+    lastDialog_ = dialog.get();
+    return dialog;
 }
 
 std::unique_ptr<FormWindow> HeadlessPlatform::createFormInside(NativeWindowId host) {

@@ -16,6 +16,7 @@
 namespace plorvane {
 
 class HeadlessPlatform;
+class HeadlessDialogForm;
 
 class VirtualScheduler final : public Scheduler {
 public:
@@ -121,6 +122,7 @@ public:
 
 private:
     friend class HeadlessPlatform;
+class HeadlessDialogForm;
     HeadlessPlatform& platform_;
     int width_;
     int height_;
@@ -150,6 +152,7 @@ public:
     std::optional<ScreenPoint> pointerPosition() const override { return pointer_; }
     std::unique_ptr<FormWindow> createFullScreenForm() override;
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
+    std::unique_ptr<DialogForm> createDialogForm() override;
     NativeWindowId rootWindow() const override { return kRootWindow; }
     int run() override;
     void quit(int status) override;
@@ -195,6 +198,12 @@ public:
     // Forms that exist now, oldest first.
     const std::vector<HeadlessForm*>& forms() const { return forms_; }
     HeadlessForm* lastForm() const { return forms_.empty() ? nullptr : forms_.back(); }
+    // The dialog made last, while it exists.
+    HeadlessDialogForm* lastDialog() const { return lastDialog_; }
+    // When false, createDialogForm() fails as a display without controls does.
+    void setDialogsAvailable(bool available) { dialogsAvailable_ = available; }
+    // A plain full-screen form of the given size (the dialog's drawing area).
+    std::unique_ptr<HeadlessForm> createFormOfSize(int width, int height);
     int formsCreated() const { return formsCreated_; }
     std::optional<int> exitStatus() const {
         return quitting_ ? std::optional<int>(status_) : std::nullopt;
@@ -202,6 +211,7 @@ public:
 
 private:
     friend class HeadlessForm;
+    friend class HeadlessDialogForm;
     double secondsSinceMidnight() const override;
     void forget(HeadlessForm* form);
     void sampleCursor();
@@ -219,6 +229,8 @@ private:
     std::map<NativeWindowId, std::pair<int, int>> hosts_;
     std::vector<HeadlessForm*> forms_;
     int formsCreated_ = 0;
+    HeadlessDialogForm* lastDialog_ = nullptr;
+    bool dialogsAvailable_ = true;
 };
 
 }  // namespace plorvane

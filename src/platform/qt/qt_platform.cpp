@@ -146,10 +146,16 @@ public:
     // The server reports `window` covered in part or whole by another
     // window; the full-screen form raises itself when it is its own.
     void obscured(xcb_window_t window);
+    // The server reports a window on the root mapped or raised to the top,
+    // or configured to lie directly above `below`; the full-screen form
+    // raises itself when another window may now cover it.
+    void topLevelShown(xcb_window_t window);
+    void topLevelConfigured(xcb_window_t window, xcb_window_t below);
 
 private:
     void grabInput();
-    void watchVisibility();
+    void watchStacking();
+    void raiseSoon();
     void raiseNow();
 
     QtPlatform& platform_;
@@ -219,9 +225,9 @@ public:
     }
 
     std::unique_ptr<FormWindow> createFullScreenForm() override {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return nullptr;
-        return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, screen->geometry(), 0);
+        const QRect all = wholeScreen();
+        if (all.isEmpty()) return nullptr;
+        return std::make_unique<QtForm>(*this, QtForm::Kind::FullScreen, all, 0);
     }
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override {
         if (host == 0 || host > 0xFFFFFFFFu || !conn_) return nullptr;
@@ -289,6 +295,23 @@ private:
         }
     }
 
+    // The whole X screen: the root window, which holds every monitor (the
+    // bounding box of the RandR outputs, or of the Xinerama screens, where
+    // Qt may see only the first). Without an answer from the server, the
+    // screens that Qt knows of.
+    QRect wholeScreen() const {
+        xcb_get_geometry_reply_t* g =
+            conn_ ? xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr) : nullptr;
+        if (g) {
+            const QRect root(0, 0, g->width, g->height);
+            std::free(g);
+            return root;
+        }
+        QRect all;
+        for (const QScreen* screen : QGuiApplication::screens()) all |= screen->geometry();
+        return all;
+    }
+
     // Asks the X server to tell us when `window` (another program's) goes.
     // False when there is no such window.
     bool watchDestroy(xcb_window_t window) {
@@ -314,6 +337,28 @@ private:
             if (v->state == XCB_VISIBILITY_UNOBSCURED) return false;
             for (QtForm* f : forms_) f->obscured(v->window);
             return false;
+        }
+        // Windows on the root mapped or restacked: only the full-screen form
+        // asks for these. They are kept from Qt, which did not ask for them
+        // and would take each such configure for a change of the screens.
+        if (kind == XCB_MAP_NOTIFY) {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            if (m->event != root_ || m->window == root_) return false;
+            for (QtForm* f : forms_) f->topLevelShown(m->window);
+            return true;
+        }
+        if (kind == XCB_CONFIGURE_NOTIFY) {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+            if (c->event != root_ || c->window == root_) return false;
+            for (QtForm* f : forms_) f->topLevelConfigured(c->window, c->above_sibling);
+            return true;
+        }
+        if (kind == XCB_CIRCULATE_NOTIFY) {
+            const auto* c = reinterpret_cast<const xcb_circulate_notify_event_t*>(ev);
+            if (c->event != root_ || c->window == root_) return false;
+            if (c->place == XCB_PLACE_ON_TOP)
+                for (QtForm* f : forms_) f->topLevelShown(c->window);
+            return true;
         }
         if (kind != XCB_DESTROY_NOTIFY) return false;
         const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
@@ -417,7 +462,7 @@ void QtForm::setCloseRequestHandler(std::function<void()> handler) {
 void QtForm::show() {
     window_->show();
     if (kind_ == Kind::FullScreen) {
-        watchVisibility();
+        watchStacking();
         window_->raise();
         window_->requestActivate();
         grabInput();
@@ -427,24 +472,50 @@ void QtForm::show() {
     if (platform_.connection()) xcb_flush(platform_.connection());
 }
 
-void QtForm::watchVisibility() {
+namespace {
+
+// Adds `events` to what this program hears about `window`.
+void addEvents(xcb_connection_t* c, xcb_window_t window, std::uint32_t events) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!a) return;
+    const std::uint32_t mask = a->your_event_mask | events;
+    std::free(a);
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+}  // namespace
+
+void QtForm::watchStacking() {
     // The form is above everything for the whole run: an override-redirect
     // window mapped later (a notification, a panel raising itself) would
     // otherwise cover it. The server says when the form becomes covered,
     // and the form raises itself again.
+    // Where Xinerama joins several screens, a form across them counts as
+    // partly covered from the start and hears of no change after that; so
+    // the form also hears of every window mapped or restacked on the root.
     xcb_connection_t* c = platform_.connection();
     if (!c) return;
-    const xcb_window_t w = ownWindow();
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    if (!a) return;
-    const std::uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-    std::free(a);
-    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    addEvents(c, ownWindow(), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    addEvents(c, static_cast<xcb_window_t>(platform_.rootWindow()), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 void QtForm::obscured(xcb_window_t window) {
-    if (kind_ != Kind::FullScreen || closed_ || window != ownWindow() || raiseLater_.isActive()) return;
+    if (window == ownWindow()) raiseSoon();
+}
+
+void QtForm::topLevelShown(xcb_window_t window) {
+    if (window != ownWindow()) raiseSoon();
+}
+
+void QtForm::topLevelConfigured(xcb_window_t window, xcb_window_t below) {
+    // A window moved or resized under the form leaves it on top; one raised
+    // over the form, which is on top, lands right above it.
+    if (window != ownWindow() && below == ownWindow()) raiseSoon();
+}
+
+void QtForm::raiseSoon() {
+    if (kind_ != Kind::FullScreen || closed_ || raiseLater_.isActive()) return;
     // At most one raise every 20 ms: a window that raises itself whenever
     // it is covered would otherwise keep both programs busy.
     constexpr auto kGap = std::chrono::milliseconds(20);

@@ -40,13 +40,12 @@ bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int 
     return true;
 }
 
-class EndToEnd : public ::testing::Test {
+// The program on a private X server of the given size, with its own data
+// folder.
+class SaverOnX : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        // The pointer rests in the middle of the screen.
-        ASSERT_TRUE(server.xdotool({"mousemove", "512", "384"}));
-    }
+    SaverOnX(int width, int height) : server(width, height) {}
+    SaverOnX(const std::vector<XTestServer::Size>& screens, XTestServer::Join join) : server(screens, join) {}
 
     Process start(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), PLORVANE_BIN);
@@ -64,12 +63,12 @@ protected:
     std::filesystem::path home() const { return dir.path() / "data"; }
     std::string marker() const { return readFile(home() / "Plorvane.tempfile"); }
 
-    void writeSettings(double mpattern, double nwait4, int timebl) {
+    void writeSettings(double mpattern, double nwait4, int timebl, double smode2 = 0) {
         SettingsFields f = displayDefaults();
         f.mpattern = mpattern;
         f.nwait4 = nwait4;
         f.timebl = timebl;
-        f.smode2 = 0;
+        f.smode2 = smode2;
         f.swidth = 200;
         std::filesystem::create_directories(home());
         ASSERT_TRUE(writeFileAtomically(home() / "Plorvane.settings", settingsFileText(f, PaletteSlots{})));
@@ -81,8 +80,19 @@ protected:
         return waitUntil([this] { return server.pixel(server.root(), 0, 0) == kBorderPixel; });
     }
 
-    XTestServer server{1024, 768};
+    XTestServer server;
     TempDir dir;
+};
+
+class EndToEnd : public SaverOnX {
+protected:
+    EndToEnd() : SaverOnX(1024, 768) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        // The pointer rests in the middle of the screen.
+        ASSERT_TRUE(server.xdotool({"mousemove", "512", "384"}));
+    }
 };
 
 TEST_F(EndToEnd, ShowModeDrawsASymmetricPatternHidesThePointerAndEndsOnAKey) {
@@ -279,6 +289,151 @@ TEST_F(EndToEnd, ModuleModeDrawsInAGivenWindowAndEndsOnSigterm) {
     module.signal(SIGTERM);
     EXPECT_TRUE(module.wait().has_value());
 }
+
+// ---- Two monitors ----
+
+// A 1600 x 600 screen shown on two monitors of 800 x 600 side by side, the
+// left one the primary, over a desktop in a colour the program never draws;
+// the monitors either as RandR reports them or as Xinerama screens.
+class TwoMonitors : public SaverOnX, public ::testing::WithParamInterface<XTestServer::Join> {
+protected:
+    static constexpr int kWidth = 1600;
+    static constexpr int kHeight = 600;
+    static constexpr int kSplit = 800;  // the right monitor's left edge
+    static constexpr std::uint32_t kDesktop = 0x3366CC;
+
+    TwoMonitors() : SaverOnX({{kSplit, kHeight}, {kWidth - kSplit, kHeight}}, GetParam()) {}
+
+    void SetUp() override {
+        if (!XTestServer::canJoin(GetParam())) GTEST_SKIP() << "xrandr or Xephyr is not installed";
+        ASSERT_TRUE(server.ok()) << "the X server did not start";
+        ASSERT_EQ(server.width(), kWidth);
+        server.setRootBackground(kDesktop);
+        // The pointer rests on the right monitor, the one that is not primary.
+        ASSERT_TRUE(server.xdotool({"mousemove", "1200", "300"}));
+    }
+
+    std::vector<std::uint32_t> screenshot() { return server.image(server.root(), kWidth, kHeight); }
+    static std::uint32_t at(const std::vector<std::uint32_t>& img, int x, int y) {
+        return img[static_cast<std::size_t>(y) * kWidth + x];
+    }
+    // Pixels of the desktop seen in columns [x0, x1).
+    static int desktopPixels(const std::vector<std::uint32_t>& img, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = x0; x < x1; ++x) n += at(img, x, y) == kDesktop;
+        return n;
+    }
+    // Columns holding a pixel other than the border colour (the single
+    // shape and its frame), as [first, last]; first > last when none.
+    static std::pair<int, int> shapeColumns(const std::vector<std::uint32_t>& img) {
+        int first = kWidth, last = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (at(img, x, y) != kBorderPixel) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return {first, last};
+    }
+    // Waits until the picture covers both monitors: no desktop shows.
+    bool bothMonitorsCovered() {
+        return waitUntil([this] {
+            const auto img = screenshot();
+            return img.size() == static_cast<std::size_t>(kWidth) * kHeight && desktopPixels(img, 0, kWidth) == 0;
+        });
+    }
+};
+
+// One pattern runs on across both monitors; the pointer is hidden, windows
+// put over the second monitor go under the screensaver again, and a click
+// there ends the run.
+TEST_P(TwoMonitors, ShowModeTilesOnePatternOverBothMonitors) {
+    const std::optional<bool> before = server.pointerVisible();
+    Process saver = start({"/S"});
+    ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
+    const auto img = screenshot();
+    EXPECT_EQ(desktopPixels(img, 0, kSplit), 0);
+    EXPECT_EQ(desktopPixels(img, kSplit, kWidth), 0);
+    // Tiles of 200 at a pitch of 201 from (1, 1): the fifth column of tiles
+    // lies wholly on the right monitor and repeats the first.
+    const int right = 1 + 201 * 4;
+    ASSERT_GT(right, kSplit);
+    EXPECT_TRUE(blockIsSymmetric(img, kWidth, 1, 1, 199));
+    EXPECT_TRUE(blockIsSymmetric(img, kWidth, right, 1 + 201, 199));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(at(img, 1 + x, 1 + y), at(img, right + x, 202 + y));
+    const std::set<std::uint32_t> colours(img.begin() + kSplit, img.end());
+    EXPECT_GE(colours.size(), 4u);
+
+    if (before) {
+        EXPECT_TRUE(*before);
+        EXPECT_TRUE(waitUntil([this] { return server.pointerVisible() == std::optional<bool>(false); }));
+    }
+
+    // A window put over the right monitor, across the grid line at x = 1005.
+    const xcb_window_t form = server.topMappedChild(server.root());
+    ASSERT_EQ(at(img, 201 * 5, 150), kBorderPixel);
+    const xcb_window_t popup = server.createWindow(1000, 100, 300, 200, 0x00FF00, true);
+    auto formOnTop = [&] {
+        return server.topMappedChild(server.root()) == form && server.pixel(server.root(), 201 * 5, 150) == kBorderPixel;
+    };
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
+    // Raised again over the form: under it again.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(server.connection(), popup, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(server.connection());
+    EXPECT_TRUE(waitUntil(formOnTop, std::chrono::seconds(2)));
+
+    ASSERT_TRUE(server.xdotool({"click", "1"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+    if (before) {
+        EXPECT_TRUE(waitUntil([this] { return server.pointerVisible() == std::optional<bool>(true); }));
+    }
+}
+
+// A stationary single shape is drawn at the centre of the whole screen,
+// across the two monitors, mirror-symmetric about the line between them.
+TEST_P(TwoMonitors, ASingleShapeSitsAcrossBothMonitors) {
+    writeSettings(0, 1, 50, 1);
+    Process saver = start({"/S"});
+    ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
+    const auto img = screenshot();
+    const auto [first, last] = shapeColumns(img);
+    EXPECT_LT(first, kSplit - 50);
+    EXPECT_GT(last, kSplit + 50);
+    for (int y = 0; y < kHeight; ++y)
+        for (int d = 1; d < kSplit; ++d)
+            ASSERT_EQ(at(img, kSplit - d, y), at(img, kSplit + d, y)) << "at " << kSplit - d << ", " << y;
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+}
+
+// The sprite starts centred across the two monitors and bounces off the far
+// edge of the second one.
+TEST_P(TwoMonitors, TheSpriteBouncesOffTheEdgesOfTheWholeScreen) {
+    writeSettings(0, 0, 50);  // fast: 250 pixels a second
+    Process saver = start({"/S"});
+    ASSERT_TRUE(bothMonitorsCovered()) << "a monitor still shows the desktop";
+    std::pair<int, int> columns;
+    ASSERT_TRUE(waitUntil([&] { return (columns = shapeColumns(screenshot())).first < kWidth; }));
+    EXPECT_LT(columns.first, kSplit);
+    EXPECT_GT(columns.second, kSplit);
+    // Whichever way it starts, the sprite comes near the far edge of the
+    // right monitor (it is there for less than half a second, too short to
+    // be sure of a screenshot at the very edge), and turns back.
+    EXPECT_TRUE(waitUntil([&] { return shapeColumns(screenshot()).second > kWidth - 100; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return shapeColumns(screenshot()).second < kWidth - 150; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Joined, TwoMonitors,
+                         ::testing::Values(XTestServer::Join::RandrMonitors, XTestServer::Join::Xinerama),
+                         [](const ::testing::TestParamInfo<XTestServer::Join>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
 
 }  // namespace
 }  // namespace plorvane

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -28,24 +30,40 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     }
 }
 
-// ---- Process ----
+namespace {
 
-Process::Process(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// Our environment with the entries of `extra` added or put in place.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& x : extraEnv)
+        for (const auto& x : extra)
             if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
         if (!replaced) env.push_back(entry);
     }
-    for (const auto& x : extraEnv) env.push_back(x);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// posix_spawn with `args` and our environment with `extraEnv`.
+int spawn(pid_t& pid, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+          const posix_spawn_file_actions_t* actions) {
+    const std::vector<std::string> env = environmentWith(extraEnv);
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    return posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), envp.data());
+}
+
+}  // namespace
+
+// ---- Process ----
+
+Process::Process(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    if (spawn(pid_, args, extraEnv, nullptr) != 0) pid_ = -1;
 }
 
 Process::~Process() {
@@ -85,16 +103,46 @@ void Process::signal(int sig) {
     if (pid_ > 0 && !status_) ::kill(pid_, sig);
 }
 
+std::optional<std::string> outputOf(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = -1;
+    const int spawned = spawn(pid, args, extraEnv, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n > 0)
+            out.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    if (spawned != 0) return std::nullopt;
+    int st = 0;
+    if (::waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return std::nullopt;
+    return out;
+}
+
 // ---- XTestServer ----
 
-XTestServer::XTestServer(int width, int height) : width_(width), height_(height) {
-    // Xvfb picks a free display number and writes it to our pipe.
+namespace {
+
+// Starts an X server (`args` without -displayfd) and returns its display
+// name once it takes connections; empty when it did not start.
+std::string startServer(Process& server, std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
+    // The server picks a free display number and writes it to our pipe.
     int fds[2];
-    if (::pipe(fds) != 0) return;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    xvfb_ = Process({PLORVANE_XVFB_BIN, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                     "tcp", "-noreset"},
-                    {});
+    if (::pipe(fds) != 0) return {};
+    args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"});
+    server = Process(args, extraEnv);
     ::close(fds[1]);
     std::string number;
     char c;
@@ -112,8 +160,62 @@ XTestServer::XTestServer(int width, int height) : width_(width), height_(height)
         }
     }
     ::close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
+    return number.empty() ? std::string() : ":" + number;
+}
+
+void stopServer(Process& server) {
+    server.signal(SIGTERM);
+    if (!server.wait(std::chrono::seconds(5))) server.signal(SIGKILL);
+}
+
+}  // namespace
+
+XTestServer::XTestServer(int width, int height) : width_(width), height_(height) {
+    display_ = startServer(server_, {PLORVANE_XVFB_BIN, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"}, {});
+    connect();
+}
+
+XTestServer::XTestServer(const std::vector<Size>& screens, Join join) : width_(0), height_(0) {
+    if (!canJoin(join)) return;
+    for (const Size& s : screens) {
+        width_ += s.width;
+        height_ = std::max(height_, s.height);
+    }
+    const std::string whole = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
+    if (join == Join::RandrMonitors) {
+        display_ = startServer(server_, {PLORVANE_XVFB_BIN, "-screen", "0", whole}, {});
+        connect();
+        if (ok() && !setMonitors(screens)) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+        }
+        return;
+    }
+#ifdef PLORVANE_XEPHYR_BIN
+    // The host server shows the nested one's screens as its windows.
+    const std::string host = startServer(host_, {PLORVANE_XVFB_BIN, "-screen", "0", whole}, {});
+    if (host.empty()) return;
+    std::vector<std::string> args{PLORVANE_XEPHYR_BIN, "+xinerama"};
+    for (const Size& s : screens)
+        args.insert(args.end(), {"-screen", std::to_string(s.width) + "x" + std::to_string(s.height)});
+    display_ = startServer(server_, args, {"DISPLAY=" + host});
+    connect();
+#endif
+}
+
+bool XTestServer::canJoin(Join join) {
+#ifdef PLORVANE_XRANDR_BIN
+    if (join == Join::RandrMonitors) return true;
+#endif
+#ifdef PLORVANE_XEPHYR_BIN
+    if (join == Join::Xinerama) return true;
+#endif
+    (void)join;
+    return false;
+}
+
+void XTestServer::connect() {
+    if (display_.empty()) return;
     connection_ = xcb_connect(display_.c_str(), nullptr);
     if (xcb_connection_has_error(connection_)) {
         xcb_disconnect(connection_);
@@ -125,8 +227,8 @@ XTestServer::XTestServer(int width, int height) : width_(width), height_(height)
 
 XTestServer::~XTestServer() {
     if (connection_) xcb_disconnect(connection_);
-    xvfb_.signal(SIGTERM);
-    if (!xvfb_.wait(std::chrono::seconds(5))) xvfb_.signal(SIGKILL);
+    stopServer(server_);
+    if (host_.pid() > 0) stopServer(host_);
 }
 
 std::vector<std::uint32_t> XTestServer::image(xcb_window_t window, int w, int h) {
@@ -197,6 +299,39 @@ xcb_window_t XTestServer::topMappedChild(xcb_window_t window) {
         if (mapped) return *it;
     }
     return 0;
+}
+
+void XTestServer::setRootBackground(std::uint32_t colour) {
+    xcb_change_window_attributes(connection_, root_, XCB_CW_BACK_PIXEL, &colour);
+    xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XTestServer::setMonitors(const std::vector<Size>& screens) {
+#ifdef PLORVANE_XRANDR_BIN
+    // Xvfb's one output is called "screen". Given to the first monitor, it
+    // no longer makes a monitor of its own over the whole screen.
+    std::vector<std::string> args{PLORVANE_XRANDR_BIN};
+    int x = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const Size& m = screens[i];
+        // Width/millimetres x height/millimetres + x + y, at 96 dots per inch.
+        const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width * 254 / 960) + "x" +
+                                     std::to_string(m.height) + "/" + std::to_string(m.height * 254 / 960) + "+" +
+                                     std::to_string(x) + "+0";
+        args.insert(args.end(), {"--setmonitor", (i == 0 ? "*monitor" : "monitor") + std::to_string(i), geometry,
+                                 i == 0 ? "screen" : "none"});
+        x += m.width;
+    }
+    const std::vector<std::string> env{"DISPLAY=" + display_};
+    if (!outputOf(args, env)) return false;
+    // The server now reports exactly these monitors.
+    const std::optional<std::string> list = outputOf({PLORVANE_XRANDR_BIN, "--listactivemonitors"}, env);
+    return list && list->starts_with("Monitors: " + std::to_string(screens.size()) + "\n");
+#else
+    (void)screens;
+    return false;
+#endif
 }
 
 bool XTestServer::xdotool(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,34 @@ private:
     std::optional<int> status_;
 };
 
+// Runs a program to its end with `extraEnv` added to our environment; what
+// it wrote to stdout and stderr, or nothing when it could not run or failed.
+std::optional<std::string> outputOf(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv);
+
 class XTestServer {
 public:
+    // An Xvfb of width x height.
     XTestServer(int width, int height);
+    // Screens of the given sizes side by side, the first the primary one,
+    // as programs see them on a multi-monitor set-up: one X screen shown by
+    // several monitors.
+    struct Size {
+        int width, height;
+    };
+    enum class Join {
+        // RandR monitors that split one Xvfb screen (a server with RandR
+        // 1.5 reports one for each monitor in use).
+        RandrMonitors,
+        // Xinerama screens of a Xephyr server nested in a private Xvfb;
+        // RandR reports only the first of them as a monitor.
+        Xinerama,
+    };
+    XTestServer(const std::vector<Size>& screens, Join join);
+    friend void PrintTo(Join join, std::ostream* out) {
+        *out << (join == Join::RandrMonitors ? "RandrMonitors" : "Xinerama");
+    }
+    // Whether this build found the tools for `join` (xrandr, Xephyr).
+    static bool canJoin(Join join);
     ~XTestServer();
     XTestServer(const XTestServer&) = delete;
     XTestServer& operator=(const XTestServer&) = delete;
@@ -65,6 +91,9 @@ public:
     // The highest mapped child of `window`, or 0.
     xcb_window_t topMappedChild(xcb_window_t window);
 
+    // Paints the root window (the desktop under every window) in `colour`.
+    void setRootBackground(std::uint32_t colour);
+
     // Runs xdotool on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
 
@@ -73,7 +102,12 @@ public:
     std::optional<bool> pointerVisible();
 
 private:
-    Process xvfb_;
+    void connect();
+    // Splits the screen into monitors of `screens`, side by side.
+    bool setMonitors(const std::vector<Size>& screens);
+
+    Process host_;  // the server a nested server shows its screens on
+    Process server_;
     std::string display_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;

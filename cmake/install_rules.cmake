@@ -1,0 +1,38 @@
+# What `cmake --install` puts under the prefix, and so what the Debian
+# package holds:
+#   bin/plorvane                          the program
+#   libexec/xscreensaver/plorvane         a link to it, where xscreensaver looks for savers
+#   share/xscreensaver/config/plorvane.xml  its description for xscreensaver's settings window
+#   share/man/man6/plorvane.6.gz          the manual page
+#   share/doc/plorvane/                   copyright and changelog
+include(GNUInstallDirs)
+
+install(TARGETS plorvane RUNTIME DESTINATION bin)
+
+# A relative link, so that it points into the same prefix wherever the tree
+# is installed or unpacked (DESTDIR, a package's staging folder).
+install(CODE [[
+  set(saver_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver")
+  file(MAKE_DIRECTORY "${saver_dir}")
+  message(STATUS "Installing: ${saver_dir}/plorvane -> ../../bin/plorvane")
+  file(CREATE_LINK ../../bin/plorvane "${saver_dir}/plorvane" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/plorvane")
+]])
+
+install(FILES ${PROJECT_SOURCE_DIR}/dist/xscreensaver/plorvane.xml DESTINATION share/xscreensaver/config)
+
+# Manual page and changelog compressed as Debian wants them: gzip -9, no
+# name or time stamp inside, so the same sources give the same bytes.
+find_program(PLORVANE_GZIP gzip REQUIRED)
+set(compressed ${CMAKE_CURRENT_BINARY_DIR}/plorvane.6.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${compressed}
+  COMMAND sh -c "\"$1\" -9n -c \"$2\" > plorvane.6.gz" sh ${PLORVANE_GZIP} ${PROJECT_SOURCE_DIR}/dist/plorvane.6
+  COMMAND sh -c "\"$1\" -9n -c \"$2\" > changelog.gz" sh ${PLORVANE_GZIP} ${PROJECT_SOURCE_DIR}/dist/debian/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/dist/plorvane.6 ${PROJECT_SOURCE_DIR}/dist/debian/changelog
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  VERBATIM)
+add_custom_target(plorvane_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plorvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Debian package plorvane_VERSION_ARCH.deb into build-package/:
+# installs the Debian packages the build needs (only those that are
+# missing; no test tools), builds without tests and benchmarks with
+# Debian's hardening flags, and runs `cpack -G DEB`. When lintian is
+# installed it checks the package and fails on an error.
+#   bash scripts/package.sh
+#   OUT_DIR=... bash scripts/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  g++ cmake make pkg-config qt6-base-dev
+  # cpack's DEB generator: dpkg-shlibdeps (dependencies), file, strip
+  dpkg-dev file binutils
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+out=${OUT_DIR:-build-package}
+build="$out/build"
+mkdir -p "$out"
+# Debian's compiler and linker flags: hardening (fortify, stack protector,
+# relro, now, PIE) and the usual optimisation.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
+cmake --build "$build" -j"$(nproc)"
+rm -f "$out"/plorvane_*.deb
+(cd "$build" && cpack -G DEB -B "$(cd .. && pwd)")
+rm -rf "$out/_CPack_Packages"
+deb=$(ls "$out"/plorvane_*.deb)
+echo "Package: $deb"
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --contents "$deb"
+
+if command -v lintian >/dev/null; then
+  echo "lintian:"
+  lintian --fail-on error --info "$deb"
+fi

@@ -1,0 +1,176 @@
+#pragma once
+// Controls of a dialog form: buttons, labels, text fields, check boxes,
+// option buttons, list boxes and a menu bar, placed absolutely on a form
+// whose background is our own surface. The forms own their decisions; a
+// control only carries its text, value and events (headless for tests, Qt
+// Widgets on Linux, the system's own controls on Windows).
+//
+// Places and sizes come in twips as form layouts give them (15 twips to a
+// pixel). Every control and menu entry is owned by its form and lives as
+// long as the form; references to them stay valid until the form goes.
+// Handlers run on the user-interface thread, between two scheduler tasks,
+// never inside another handler unless a handler itself changes a control
+// (see TextField).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/colour.h"
+#include "platform/window.h"
+
+namespace plorvane {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// A control's place and size on its form, in twips.
+struct TwipRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const TwipRect&, const TwipRect&) = default;
+};
+
+// Twips to pixels, rounded to nearest (15 twips make one pixel).
+constexpr int twipsToPixels(int twips) {
+    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
+                      : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+}
+
+using ClickHandler = std::function<void()>;
+
+class Control {
+public:
+    virtual ~Control() = default;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool visible() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
+};
+
+class Button : public Control {
+public:
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual std::string caption() const = 0;
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};
+
+// A caption on a solid background colour (packed red + 256 green + 65536
+// blue, as everywhere in the program).
+class Label : public Control {
+public:
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual std::string caption() const = 0;
+    virtual void setBackground(Colour colour) = 0;
+    virtual Colour background() const = 0;
+};
+
+// One line of text. The change handler runs after every change of the
+// text, whether the user typed it or setText() set it (setting the text it
+// already holds is no change); the key-up handler runs when a key is
+// released while the field has the keyboard focus, after any change that
+// key made.
+class TextField : public Control {
+public:
+    virtual void setText(const std::string& text) = 0;
+    virtual std::string text() const = 0;
+    // At most this many characters can be typed; 0: no limit. Text set by
+    // setText() is not cut.
+    virtual void setMaxLength(int characters) = 0;
+    virtual int maxLength() const = 0;
+    virtual void setReadOnly(bool readOnly) = 0;
+    virtual bool readOnly() const = 0;
+    virtual void setChangeHandler(ClickHandler handler) = 0;
+    virtual void setKeyUpHandler(ClickHandler handler) = 0;
+};
+
+// A check box: value 0 clear, 1 checked. A click by the user toggles the
+// value first, then runs the click handler; setValue() runs no handler.
+class CheckBox : public Control {
+public:
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual std::string caption() const = 0;
+    virtual void setBackground(Colour colour) = 0;
+    virtual Colour background() const = 0;
+    virtual void setValue(int value) = 0;
+    virtual int value() const = 0;
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};
+
+// Option buttons of one form form one group: selecting one (by a click or
+// by setSelected(true)) clears the others. A click by the user selects the
+// button, then runs its click handler; setSelected() runs no handler.
+class OptionButton : public Control {
+public:
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual std::string caption() const = 0;
+    virtual void setBackground(Colour colour) = 0;
+    virtual Colour background() const = 0;
+    virtual void setSelected(bool selected) = 0;
+    virtual bool selected() const = 0;
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};
+
+// A list of lines the user picks one of. A click on an entry selects it,
+// then runs the click handler. setEntries() clears the selection.
+class ListBox : public Control {
+public:
+    virtual void setEntries(const std::vector<std::string>& entries) = 0;
+    virtual const std::vector<std::string>& entries() const = 0;
+    // The selected entry's index from 0; -1 when none is.
+    virtual int selectedIndex() const = 0;
+    virtual void setSelectedIndex(int index) = 0;
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};
+
+// A menu on the menu bar, a submenu or an entry: an item that holds items
+// is a menu. A click on an entry runs its handler (menus themselves only
+// open). A hidden menu on the bar takes no place there.
+class MenuItem {
+public:
+    virtual ~MenuItem() = default;
+    virtual MenuItem& addItem(const std::string& caption) = 0;
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual std::string caption() const = 0;
+    virtual void setChecked(bool checked) = 0;
+    virtual bool checked() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool visible() const = 0;
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};
+
+enum class Key { Escape, Other };
+
+struct FormMousePress {
+    int button = 1;  // 1 left, 2 right, 4 middle
+    int x = 0;       // pixels from the drawing area's top left
+    int y = 0;
+};
+
+// A full-screen dialog: a top-level window on the primary screen, without
+// a frame, managed by the window manager (so its fields get the keyboard),
+// with a menu bar at its top; the drawing area below the bar shows the
+// form's surface behind the controls. width() and height() give the
+// drawing area. The window manager's close runs the close-request handler.
+class DialogForm : public FormWindow {
+public:
+    virtual Button& addButton(const TwipRect& place) = 0;
+    virtual Label& addLabel(const TwipRect& place) = 0;
+    virtual TextField& addTextField(const TwipRect& place) = 0;
+    virtual CheckBox& addCheckBox(const TwipRect& place) = 0;
+    virtual OptionButton& addOptionButton(const TwipRect& place) = 0;
+    virtual ListBox& addListBox(const TwipRect& place) = 0;
+    // A new menu at the end of the menu bar.
+    virtual MenuItem& addMenu(const std::string& caption) = 0;
+
+    // A key pressed anywhere in the form (Escape also in a text field).
+    virtual void setKeyHandler(std::function<void(Key)> handler) = 0;
+    // A mouse button pressed on the drawing area, not on a control.
+    virtual void setMousePressHandler(std::function<void(const FormMousePress&)> handler) = 0;
+};
+
+}  // namespace plorvane

@@ -1,0 +1,190 @@
+#include "platform/headless/headless_dialog.h"
+
+#include <algorithm>
+
+namespace plorvane {
+
+bool HeadlessButton::click() {
+    if (!usable()) return false;
+    if (click_) click_();
+    return true;
+}
+
+void HeadlessTextField::setText(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    changed();
+}
+
+void HeadlessTextField::changed() {
+    if (change_) change_();
+}
+
+bool HeadlessTextField::typeOver(const std::string& keys) {
+    if (!usable() || readOnly_) return false;
+    bool selectionReplaced = false;
+    for (const char key : keys) {
+        const std::string before = text_;
+        if (!selectionReplaced) {
+            text_ = std::string(1, key);
+            selectionReplaced = true;
+        } else if (maxLength_ == 0 || static_cast<int>(text_.size()) < maxLength_) {
+            text_ += key;
+        }
+        if (text_ != before) changed();
+        if (keyUp_) keyUp_();
+    }
+    return true;
+}
+
+bool HeadlessTextField::clearByKey() {
+    if (!usable() || readOnly_) return false;
+    if (!text_.empty()) {
+        text_.clear();
+        changed();
+    }
+    if (keyUp_) keyUp_();
+    return true;
+}
+
+bool HeadlessCheckBox::click() {
+    if (!usable()) return false;
+    value_ = value_ == 1 ? 0 : 1;
+    if (click_) click_();
+    return true;
+}
+
+void HeadlessOptionButton::setSelected(bool selected) {
+    if (selected) {
+        for (HeadlessOptionButton* other : form_.options_) {
+            if (other != this) other->selected_ = false;
+        }
+    }
+    selected_ = selected;
+}
+
+bool HeadlessOptionButton::click() {
+    if (!usable()) return false;
+    setSelected(true);
+    if (click_) click_();
+    return true;
+}
+
+void HeadlessListBox::setEntries(const std::vector<std::string>& entries) {
+    entries_ = entries;
+    selected_ = -1;
+}
+
+void HeadlessListBox::setSelectedIndex(int index) {
+    selected_ = (index >= 0 && index < static_cast<int>(entries_.size())) ? index : -1;
+}
+
+bool HeadlessListBox::clickEntry(int index) {
+    if (!usable() || index < 0 || index >= static_cast<int>(entries_.size())) return false;
+    selected_ = index;
+    if (click_) click_();
+    return true;
+}
+
+MenuItem& HeadlessMenuItem::addItem(const std::string& caption) {
+    items_.push_back(std::make_unique<HeadlessMenuItem>(caption, this));
+    return *items_.back();
+}
+
+bool HeadlessMenuItem::reachable() const {
+    for (const HeadlessMenuItem* m = this; m != nullptr && m->parent_ != nullptr; m = m->parent_) {
+        if (!m->visible_ || !m->enabled_) return false;
+    }
+    return true;
+}
+
+bool HeadlessMenuItem::click() {
+    if (!reachable()) return false;
+    if (click_) click_();
+    return true;
+}
+
+HeadlessMenuItem* HeadlessMenuItem::find(const std::string& caption) const {
+    for (const auto& item : items_) {
+        if (item->caption_ == caption) return item.get();
+    }
+    return nullptr;
+}
+
+HeadlessDialogForm::HeadlessDialogForm(HeadlessPlatform& platform, int width, int height)
+    : platform_(platform), form_(platform.createFormOfSize(width, height)) {}
+
+HeadlessDialogForm::~HeadlessDialogForm() {
+    if (platform_.lastDialog_ == this) platform_.lastDialog_ = nullptr;
+}
+
+template <class T, class... Args>
+static T& keep(std::vector<std::unique_ptr<Control>>& controls, Args&&... args) {
+    auto control = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *control;
+    controls.push_back(std::move(control));
+    return ref;
+}
+
+Button& HeadlessDialogForm::addButton(const TwipRect& place) {
+    return keep<HeadlessButton>(controls_, place);
+}
+Label& HeadlessDialogForm::addLabel(const TwipRect& place) { return keep<HeadlessLabel>(controls_, place); }
+TextField& HeadlessDialogForm::addTextField(const TwipRect& place) {
+    return keep<HeadlessTextField>(controls_, place);
+}
+CheckBox& HeadlessDialogForm::addCheckBox(const TwipRect& place) {
+    return keep<HeadlessCheckBox>(controls_, place);
+}
+OptionButton& HeadlessDialogForm::addOptionButton(const TwipRect& place) {
+    HeadlessOptionButton& b = keep<HeadlessOptionButton>(controls_, place, *this);
+    options_.push_back(&b);
+    return b;
+}
+ListBox& HeadlessDialogForm::addListBox(const TwipRect& place) {
+    return keep<HeadlessListBox>(controls_, place);
+}
+MenuItem& HeadlessDialogForm::addMenu(const std::string& caption) { return bar_.addItem(caption); }
+
+void HeadlessDialogForm::pressKey(Key key) {
+    if (key_ && !form_->closed()) key_(key);
+}
+
+void HeadlessDialogForm::pressMouse(const FormMousePress& press) {
+    if (mouse_ && !form_->closed()) mouse_(press);
+}
+
+HeadlessMenuItem* HeadlessDialogForm::menu(const std::vector<std::string>& path) const {
+    const HeadlessMenuItem* at = &bar_;
+    for (const std::string& caption : path) {
+        at = at->find(caption);
+        if (at == nullptr) return nullptr;
+    }
+    return const_cast<HeadlessMenuItem*>(at);
+}
+
+std::vector<std::string> HeadlessDialogForm::visibleMenus() const {
+    std::vector<std::string> captions;
+    for (const auto& item : bar_.items()) {
+        if (item->visible()) captions.push_back(item->caption());
+    }
+    return captions;
+}
+
+HeadlessButton* HeadlessDialogForm::button(const std::string& caption) const {
+    for (const auto& c : controls_) {
+        auto* b = dynamic_cast<HeadlessButton*>(c.get());
+        if (b != nullptr && b->caption() == caption) return b;
+    }
+    return nullptr;
+}
+
+HeadlessTextField* HeadlessDialogForm::textField(int left, int top) const {
+    for (const auto& c : controls_) {
+        auto* t = dynamic_cast<HeadlessTextField*>(c.get());
+        if (t != nullptr && t->place().left == left && t->place().top == top) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace plorvane

@@ -1,0 +1,122 @@
+// The headless dialog controls behave as a user sees real ones: typing
+// honours the length limit and read-only fields, option buttons form one
+// group, hidden or disabled things cannot be clicked.
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_dialog.h"
+
+namespace plorvane {
+namespace {
+
+struct Dialog : ::testing::Test {
+    HeadlessPlatform platform{1024, 768};
+    std::unique_ptr<DialogForm> owned = platform.createDialogForm();
+    HeadlessDialogForm& form = *platform.lastDialog();
+};
+
+TEST_F(Dialog, TypingRespectsTheLimitAndRunsChangeBeforeKeyUp) {
+    auto& field = static_cast<HeadlessTextField&>(form.addTextField({0, 0, 375, 285}));
+    field.setText("200");
+    field.setMaxLength(3);
+    std::vector<std::string> events;
+    field.setChangeHandler([&] { events.push_back("change:" + field.text()); });
+    field.setKeyUpHandler([&] { events.push_back("up:" + field.text()); });
+
+    ASSERT_TRUE(field.typeOver("9999"));
+    EXPECT_EQ(field.text(), "999");
+    EXPECT_EQ(events, (std::vector<std::string>{"change:9", "up:9", "change:99", "up:99", "change:999",
+                                                "up:999", "up:999"}));
+
+    field.setReadOnly(true);
+    EXPECT_FALSE(field.typeOver("1"));
+    field.setReadOnly(false);
+    field.setVisible(false);
+    EXPECT_FALSE(field.typeOver("1"));
+    EXPECT_EQ(field.text(), "999");
+}
+
+TEST_F(Dialog, SetTextRunsTheChangeHandlerOnlyOnAChange) {
+    auto& field = form.addTextField({});
+    int changes = 0;
+    field.setChangeHandler([&] { ++changes; });
+    field.setText("1");
+    field.setText("1");
+    field.setText("25");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Dialog, OptionButtonsAreOneGroupAndClicksNeedAReachableControl) {
+    auto& one = static_cast<HeadlessOptionButton&>(form.addOptionButton({}));
+    auto& two = static_cast<HeadlessOptionButton&>(form.addOptionButton({}));
+    int clicks = 0;
+    two.setClickHandler([&] { ++clicks; });
+    one.setSelected(true);
+    ASSERT_TRUE(two.click());
+    EXPECT_FALSE(one.selected());
+    EXPECT_TRUE(two.selected());
+    EXPECT_EQ(clicks, 1);
+    one.setSelected(true);
+    EXPECT_FALSE(two.selected());
+
+    auto& box = static_cast<HeadlessCheckBox&>(form.addCheckBox({}));
+    ASSERT_TRUE(box.click());
+    EXPECT_EQ(box.value(), 1);
+    box.setEnabled(false);
+    EXPECT_FALSE(box.click());
+    EXPECT_EQ(box.value(), 1);
+}
+
+TEST_F(Dialog, MenusAreFoundByCaptionAndHiddenOnesCannotBeClicked) {
+    MenuItem& options = form.addMenu("Options");
+    MenuItem& speed = options.addItem("Animation speed");
+    MenuItem& slow = speed.addItem("Slow");
+    form.addMenu("Pattern mode").setVisible(false);
+    int clicks = 0;
+    slow.setClickHandler([&] { ++clicks; });
+
+    HeadlessMenuItem* found = form.menu({"Options", "Animation speed", "Slow"});
+    ASSERT_EQ(found, &slow);
+    EXPECT_TRUE(found->click());
+    speed.setEnabled(false);
+    EXPECT_FALSE(found->click());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(form.visibleMenus(), std::vector<std::string>{"Options"});
+    EXPECT_EQ(form.menu({"Options", "Fast"}), nullptr);
+}
+
+TEST_F(Dialog, ListClicksSelectAndNewEntriesClearTheSelection) {
+    auto& list = static_cast<HeadlessListBox&>(form.addListBox({}));
+    list.setEntries({"a.palette", "b.palette"});
+    int clicks = 0;
+    list.setClickHandler([&] { ++clicks; });
+    EXPECT_FALSE(list.clickEntry(2));
+    ASSERT_TRUE(list.clickEntry(1));
+    EXPECT_EQ(list.selectedIndex(), 1);
+    list.setEntries({"c.palette"});
+    EXPECT_EQ(list.selectedIndex(), -1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(DialogPlatform, DialogIsAFullScreenFormAndCanBeUnavailable) {
+    HeadlessPlatform platform(640, 480);
+    auto dialog = platform.createDialogForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->width(), 640);
+    EXPECT_EQ(platform.lastForm(), &platform.lastDialog()->form());
+    dialog.reset();
+    EXPECT_EQ(platform.lastDialog(), nullptr);
+    platform.setDialogsAvailable(false);
+    EXPECT_EQ(platform.createDialogForm(), nullptr);
+}
+
+TEST(Twips, FifteenToAPixelRoundedToNearest) {
+    EXPECT_EQ(twipsToPixels(9600), 640);
+    EXPECT_EQ(twipsToPixels(1215), 81);
+    EXPECT_EQ(twipsToPixels(7), 0);
+    EXPECT_EQ(twipsToPixels(8), 1);
+    EXPECT_EQ(twipsToPixels(-8), -1);
+}
+
+}  // namespace
+}  // namespace plorvane
