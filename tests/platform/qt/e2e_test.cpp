@@ -54,6 +54,9 @@ protected:
         // Qt keeps some memory until the process ends; that is no leak of ours.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
         env.push_back("XSCREENSAVER_WINDOW=");
+        // Without one Qt makes its runtime folder in the temporary folder
+        // and leaves it there.
+        env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
         return Process(args, env);
     }
 
