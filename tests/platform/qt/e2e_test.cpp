@@ -215,7 +215,12 @@ TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
     }
     EXPECT_EQ(formEvents, 0);
 
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+    // Moves that wait together in the program's queue may be merged into
+    // one by the toolkit (a busy machine), so give each its own moment.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
 }
