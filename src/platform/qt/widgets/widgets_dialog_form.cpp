@@ -160,6 +160,9 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     window_->onResize = [this] {
         bar_->setGeometry(0, 0, window_->width(), bar_->height());
         area_->setGeometry(0, bar_->height(), window_->width(), std::max(0, window_->height() - bar_->height()));
+        // The background is framed to the window's size: black beyond the
+        // surface, not the picture tiled again.
+        showInServer();
     };
     window_->setGeometry(screen.geometry());
     window_->onResize();
