@@ -5,9 +5,11 @@
 #   share/xscreensaver/config/plorvane.xml  its description for xscreensaver's settings window
 #   share/man/man6/plorvane.6.gz          the manual page
 #   share/doc/plorvane/                   copyright and changelog
+#   lib/plorvane/qt/plorvane-qt-dialog.so the dialog's controls (Qt Widgets), loaded only for "/C"
+#   share/applications/plorvane-settings.desktop  the settings in the desktop's menu
 include(GNUInstallDirs)
 
-install(TARGETS plorvane RUNTIME DESTINATION bin)
+install(TARGETS plorvane RUNTIME DESTINATION ${PLORVANE_PROGRAM_DESTINATION})
 
 # A relative link, so that it points into the same prefix wherever the tree
 # is installed or unpacked (DESTDIR, a package's staging folder).
@@ -36,3 +38,19 @@ add_custom_target(plorvane_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plorvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(TARGET plorvane_qt_dialog)
+  add_dependencies(plorvane plorvane_qt_dialog)
+  install(TARGETS plorvane_qt_dialog LIBRARY DESTINATION ${PLORVANE_DIALOG_MODULE_DESTINATION})
+  # The settings in the desktop's menu: the dialog of the installed program.
+  # Made at configure time (for the tests) and again at install time, when
+  # the prefix may have been given anew.
+  set(PLORVANE_DESKTOP_IN ${PROJECT_SOURCE_DIR}/dist/plorvane-settings.desktop.in)
+  set(PLORVANE_DESKTOP ${PROJECT_BINARY_DIR}/dist/plorvane-settings.desktop)
+  set(PLORVANE_INSTALLED_PROGRAM ${CMAKE_INSTALL_PREFIX}/${PLORVANE_PROGRAM_DESTINATION}/plorvane)
+  configure_file(${PLORVANE_DESKTOP_IN} ${PLORVANE_DESKTOP} @ONLY)
+  install(CODE "
+    set(PLORVANE_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${PLORVANE_PROGRAM_DESTINATION}/plorvane\")
+    configure_file(\"${PLORVANE_DESKTOP_IN}\" \"${PLORVANE_DESKTOP}.installed\" @ONLY)")
+  install(FILES ${PLORVANE_DESKTOP}.installed DESTINATION share/applications RENAME plorvane-settings.desktop)
+endif()

@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-dev time
   # tests of the xscreensaver description and the manual page
   libtinyxml2-dev man-db
+  # tests of the dialog's controls under a window manager, and of the desktop entry
+  openbox desktop-file-utils
 )
 
 missing=()

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     plorvane::StartupEnvironment env = plorvane::defaultStartupEnvironment();
 #ifdef PLORVANE_HAVE_QT
     env.openDisplay = [&argc, argv] { return plorvane::openQtDisplay(argc, argv); };
+    env.openDialogDisplay = [&argc, argv] {
+        return plorvane::openQtDisplay(argc, argv, plorvane::QtDisplayKind::Dialog);
+    };
 #endif
     return plorvane::runPlorvane(args, env);
 }

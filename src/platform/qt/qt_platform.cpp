@@ -13,8 +13,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <vector>
 
+#include "platform/qt/dialog_module.h"
+#include "platform/qt/dialog_module_loader.h"
 #include "platform/qt/surface_window.h"
 #include "platform/task_queue.h"
 
@@ -87,7 +90,9 @@ class QtForm;
 
 class QtPictureWindow final : public PictureWindow {
 public:
-    QtPictureWindow(QtPlatform& platform, SurfaceWindow* parent);
+    // With `keepBelow`, the window stays below its siblings (the controls
+    // of a dialog, which are native windows too).
+    QtPictureWindow(QtPlatform& platform, QWindow* parent, bool keepBelow = false);
     ~QtPictureWindow() override;
 
     void setSurface(const Surface* surface) override {
@@ -109,12 +114,14 @@ public:
         if (visible == visible_) return;
         visible_ = visible;
         window_->setVisible(visible);
+        if (visible && keepBelow_) window_->lower();
     }
     bool visible() const override { return visible_; }
 
 private:
     QtPlatform& platform_;
     std::unique_ptr<SurfaceWindow> window_;
+    bool keepBelow_;
     int left_ = 0;
     int top_ = 0;
     bool visible_ = false;
@@ -179,13 +186,22 @@ private:
 
 // ---- The platform ----
 
-class QtPlatform final : public DisplayPlatform, private TimeOfDaySource, private QAbstractNativeEventFilter {
+class QtPlatform final : public DisplayPlatform,
+                         private TimeOfDaySource,
+                         private QAbstractNativeEventFilter,
+                         private DialogHost {
 public:
-    explicit QtPlatform(const char* programName) {
+    // With `dialog`, the module's application (widgets) and its dialog
+    // forms; `dialogError` says why there are none when it is null.
+    QtPlatform(const char* programName, const DialogModule* dialog, std::string dialogError)
+        : dialog_(dialog), dialogError_(std::move(dialogError)) {
         // Qt keeps a reference to these for the life of the application.
         argv_[0] = const_cast<char*>(programName);
         argc_ = 1;
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        if (dialog_)
+            app_.reset(dialog_->makeApplication(argc_, argv_));
+        else
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_);
         scheduler_ = std::make_unique<QtScheduler>();
         if (auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>()) conn_ = x11->connection();
         if (conn_) root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
@@ -245,6 +261,13 @@ public:
         }
         return std::make_unique<QtForm>(*this, QtForm::Kind::InsideHost, rect, id);
     }
+    std::unique_ptr<DialogForm> createDialogForm() override {
+        if (!dialog_) {
+            if (!dialogError_.empty()) std::cerr << "plorvane: " << dialogError_ << '\n';
+            return nullptr;
+        }
+        return dialog_->createDialogForm(*this);
+    }
     NativeWindowId rootWindow() const override { return root_; }
 
     int run() override {
@@ -261,6 +284,10 @@ public:
     }
     bool quitting() const override { return quitting_; }
 
+    // DialogHost
+    xcb_connection_t* connection() const override { return conn_; }
+    std::unique_ptr<PictureWindow> createPictureWindowBelow(QWindow* parent) override;
+
     // Bookkeeping of our windows, for the cursor and the destroy messages.
     void addWindow(SurfaceWindow* w) {
         windows_.push_back(w);
@@ -269,7 +296,6 @@ public:
     void removeWindow(SurfaceWindow* w) { std::erase(windows_, w); }
     void addForm(QtForm* f) { forms_.push_back(f); }
     void removeForm(QtForm* f) { std::erase(forms_, f); }
-    xcb_connection_t* connection() const { return conn_; }
 
 private:
     double secondsSinceMidnight() const override {
@@ -374,6 +400,8 @@ private:
         return false;
     }
 
+    const DialogModule* dialog_;
+    std::string dialogError_;
     static inline QGuiApplication* lastApplication_ = nullptr;
     static inline int argc_ = 1;
     static inline char* argv_[2] = {nullptr, nullptr};
@@ -391,10 +419,16 @@ private:
 
 // ---- QtPictureWindow ----
 
-QtPictureWindow::QtPictureWindow(QtPlatform& platform, SurfaceWindow* parent)
-    : platform_(platform), window_(std::make_unique<SurfaceWindow>(parent, platform.connection())) {
+QtPictureWindow::QtPictureWindow(QtPlatform& platform, QWindow* parent, bool keepBelow)
+    : platform_(platform), window_(std::make_unique<SurfaceWindow>(parent, platform.connection())), keepBelow_(keepBelow) {
     window_->setFlags(Qt::FramelessWindowHint);
     window_->setGeometry(0, 0, 1, 1);
+    if (keepBelow_) {
+        // Made now and put below the siblings made before it; those made
+        // later go above it by themselves.
+        window_->create();
+        window_->lower();
+    }
     // Moving the sprite is the server's business alone.
     window_->quietAfterFirstExpose(true);
     platform_.addWindow(window_.get());
@@ -406,6 +440,11 @@ void QtPictureWindow::setInputHandler(InputHandler handler) {
     window_->onInput = [this, handler = std::move(handler)](const InputEvent& e) {
         if (handler && !platform_.quitting()) handler(e);
     };
+}
+
+std::unique_ptr<PictureWindow> QtPlatform::createPictureWindowBelow(QWindow* parent) {
+    if (!parent) return nullptr;
+    return std::make_unique<QtPictureWindow>(*this, parent, true);
 }
 
 // ---- QtForm ----
@@ -578,7 +617,7 @@ void setDefault(const char* name, const char* value) {
 
 }  // namespace
 
-std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv) {
+std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv, QtDisplayKind kind) {
     // Is there a display at all? Qt would abort the process without one.
     int screen = 0;
     xcb_connection_t* probe = xcb_connect(nullptr, &screen);
@@ -596,7 +635,11 @@ std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv) {
     setDefault("QT_ACCESSIBILITY", "0");
     setDefault("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
 
-    auto platform = std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane");
+    // Qt Widgets only for the dialog: the display modes never load it.
+    qt::LoadedDialogModule dialog;
+    if (kind == QtDisplayKind::Dialog) dialog = qt::loadDialogModule();
+    auto platform =
+        std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane", dialog.module, std::move(dialog.error));
     if (!platform->ok()) return nullptr;
     return platform;
 }

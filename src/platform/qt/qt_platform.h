@@ -8,8 +8,18 @@
 
 namespace plorvane {
 
+enum class QtDisplayKind {
+    // The display modes: forms and picture windows on Qt Gui alone.
+    Display,
+    // The configuration dialog: also createDialogForm(), whose controls
+    // (Qt Widgets) come from the dialog module, loaded only for this kind.
+    Dialog,
+};
+
 // Connects to the X11 display ($DISPLAY) and starts Qt on it. Null when no
-// display can be reached; nothing is printed then.
-std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv);
+// display can be reached; nothing is printed then. When the dialog module
+// cannot be used, a Dialog platform still opens; its createDialogForm()
+// then says why on stderr and gives null.
+std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv, QtDisplayKind kind = QtDisplayKind::Display);
 
 }  // namespace plorvane

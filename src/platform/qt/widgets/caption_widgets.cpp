@@ -1,0 +1,73 @@
+#include "platform/qt/widgets/caption_widgets.h"
+
+#include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <type_traits>
+
+namespace plorvane::qt {
+
+namespace {
+
+constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::TextShowMnemonic;
+constexpr int kSmallestPixelSize = 8;
+
+void drawCaption(QWidget& widget, QStylePainter& painter, const QRect& area, int alignment, bool enabled,
+                 QPalette::ColorRole role) {
+    const QString text = static_cast<QAbstractButton&>(widget).text();
+    painter.setFont(fittedFont(widget, area, text));
+    widget.style()->drawItemText(&painter, area, alignment | kCaptionFlags, widget.palette(), enabled, text, role);
+}
+
+}  // namespace
+
+QFont fittedFont(const QWidget& widget, const QRect& area, const QString& text) {
+    QFont font = widget.font();
+    if (text.isEmpty() || area.isEmpty()) return font;
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    while (true) {
+        const QRect needed = QFontMetrics(font).boundingRect(area, kCaptionFlags, text);
+        if ((needed.width() <= area.width() && needed.height() <= area.height()) || size <= kSmallestPixelSize)
+            return font;
+        font.setPixelSize(--size);
+    }
+}
+
+void CaptionButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect area = rect().adjusted(3, 2, -3, -2);
+    drawCaption(*this, painter, area, Qt::AlignCenter, isEnabled(), QPalette::ButtonText);
+}
+
+template <class Base>
+void CaptionCheck<Base>::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    this->initStyleOption(&option);
+    constexpr bool radio = std::is_same_v<Base, QRadioButton>;
+    QRect mark =
+        this->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
+                                      this);
+    mark.moveTop((this->height() - mark.height()) / 2);
+    QStyleOptionButton markOption = option;
+    markOption.rect = mark;
+    painter.drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, markOption);
+    const QRect area(mark.right() + 5, 1, this->width() - mark.right() - 6, this->height() - 2);
+    drawCaption(*this, painter, area, Qt::AlignLeft | Qt::AlignVCenter, this->isEnabled(), QPalette::WindowText);
+    if (this->hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = area;
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+template class CaptionCheck<QCheckBox>;
+template class CaptionCheck<QRadioButton>;
+
+}  // namespace plorvane::qt

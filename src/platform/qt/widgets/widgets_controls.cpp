@@ -1,0 +1,232 @@
+#include "platform/qt/widgets/widgets_controls.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QValidator>
+
+#include "platform/qt/widgets/caption_widgets.h"
+
+namespace plorvane::qt {
+
+QString toQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string toStdString(const QString& text) { return text.toUtf8().toStdString(); }
+
+QColor toQColor(Colour colour) {
+    return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
+                  static_cast<int>((colour >> 16) & 0xFFu));
+}
+
+namespace {
+
+// Every control is a native window of its own, so that it stays above the
+// picture windows of the drawing area (native windows too) and takes the
+// mouse over them.
+template <class Widget>
+Widget* makeWidget(QWidget* parent) {
+    auto* widget = new Widget(parent);
+    widget->setAttribute(Qt::WA_NativeWindow);
+    return widget;
+}
+
+}  // namespace
+
+void setWidgetBackground(QWidget* widget, Colour colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(colour));
+    widget->setPalette(palette);
+    // Buttons fill with their button colour unless told otherwise.
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
+// ---- Button ----
+
+WidgetButton::WidgetButton(QWidget* parent, const EventGate& gate)
+    : WidgetControl(makeWidget<CaptionButton>(parent), gate) {
+    widget_->setAutoDefault(false);
+    QObject::connect(widget_, &QAbstractButton::clicked, widget_, [this] { gate_.run(click_); });
+}
+
+void WidgetButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    widget_->setText(toQString(caption));
+}
+
+// ---- Label ----
+
+WidgetLabel::WidgetLabel(QWidget* parent, const EventGate& gate) : WidgetControl(makeWidget<QLabel>(parent), gate) {
+    widget_->setTextFormat(Qt::PlainText);
+    widget_->setWordWrap(true);
+    widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidgetBackground(widget_, background_);
+}
+
+void WidgetLabel::setCaption(const std::string& caption) {
+    caption_ = caption;
+    const QString text = toQString(caption);
+    widget_->setFont(fittedFont(*widget_->parentWidget(), widget_->contentsRect(), text));
+    widget_->setText(text);
+}
+
+void WidgetLabel::setBackground(Colour colour) {
+    background_ = colour;
+    setWidgetBackground(widget_, colour);
+}
+
+// ---- Text field ----
+
+// Lets the user's edits leave the text no longer than the limit, or no
+// longer than it was (a text set longer by the program can be shortened);
+// text set by the program passes whole.
+class WidgetTextField::Limit final : public QValidator {
+public:
+    explicit Limit(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int&) const override {
+        if (programSets || limit <= 0) return Acceptable;
+        return input.size() <= limit || input.size() <= lengthBefore ? Acceptable : Invalid;
+    }
+    int limit = 0;
+    qsizetype lengthBefore = 0;
+    bool programSets = false;
+};
+
+// The key-up event of the field: each release of a key while the field has
+// the keyboard (the repeats of a held key are no releases).
+class WidgetTextField::KeyUpFilter final : public QObject {
+public:
+    KeyUpFilter(QObject* parent, std::function<void()> released) : QObject(parent), released_(std::move(released)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) released_();
+        return false;
+    }
+
+private:
+    std::function<void()> released_;
+};
+
+WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
+    : WidgetControl(makeWidget<QLineEdit>(parent), gate) {
+    limit_ = new Limit(widget_);
+    widget_->setValidator(limit_);
+    QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this](const QString& text) {
+        limit_->lengthBefore = text.size();
+        gate_.run(change_);
+    });
+    widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }));
+}
+
+void WidgetTextField::setText(const std::string& text) {
+    limit_->programSets = true;
+    widget_->setText(toQString(text));
+    limit_->programSets = false;
+}
+
+void WidgetTextField::setMaxLength(int characters) {
+    maxLength_ = characters;
+    limit_->limit = characters;
+}
+
+// ---- Check box ----
+
+WidgetCheckBox::WidgetCheckBox(QWidget* parent, const EventGate& gate)
+    : WidgetControl(makeWidget<CaptionCheckBox>(parent), gate) {
+    setWidgetBackground(widget_, background_);
+    // Qt has toggled the box before it reports the click.
+    QObject::connect(widget_, &QAbstractButton::clicked, widget_, [this] { gate_.run(click_); });
+}
+
+void WidgetCheckBox::setCaption(const std::string& caption) {
+    caption_ = caption;
+    widget_->setText(toQString(caption));
+}
+
+void WidgetCheckBox::setBackground(Colour colour) {
+    background_ = colour;
+    setWidgetBackground(widget_, colour);
+}
+
+void WidgetCheckBox::setValue(int value) {
+    const QSignalBlocker quiet(widget_);
+    widget_->setChecked(value != 0);
+}
+
+// ---- Option button ----
+
+WidgetOptionButton::WidgetOptionButton(QWidget* parent, QButtonGroup& group, const EventGate& gate)
+    : WidgetControl(makeWidget<CaptionOptionButton>(parent), gate), group_(group) {
+    group_.addButton(widget_);
+    setWidgetBackground(widget_, background_);
+    QObject::connect(widget_, &QAbstractButton::clicked, widget_, [this] { gate_.run(click_); });
+}
+
+void WidgetOptionButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    widget_->setText(toQString(caption));
+}
+
+void WidgetOptionButton::setBackground(Colour colour) {
+    background_ = colour;
+    setWidgetBackground(widget_, colour);
+}
+
+void WidgetOptionButton::setSelected(bool selected) {
+    const QSignalBlocker quiet(widget_);
+    if (selected) {
+        widget_->setChecked(true);  // the group clears the others
+        return;
+    }
+    // An exclusive group lets no button be cleared by itself.
+    group_.setExclusive(false);
+    widget_->setChecked(false);
+    group_.setExclusive(true);
+}
+
+// ---- List box ----
+
+WidgetListBox::WidgetListBox(QWidget* parent, const EventGate& gate)
+    : WidgetControl(makeWidget<QListWidget>(parent), gate) {
+    widget_->setSelectionMode(QAbstractItemView::SingleSelection);
+    widget_->setUniformItemSizes(true);
+    QObject::connect(widget_, &QAbstractItemView::clicked, widget_, [this](const QModelIndex& index) {
+        if (index.isValid()) gate_.run(click_);
+    });
+    // The keys move the selection too; a mouse press moves it as well, but
+    // that click is reported on the release.
+    QObject::connect(widget_, &QListWidget::currentRowChanged, widget_, [this](int row) {
+        if (row >= 0 && QGuiApplication::mouseButtons() == Qt::NoButton) gate_.run(click_);
+    });
+}
+
+void WidgetListBox::setEntries(const std::vector<std::string>& entries) {
+    const QSignalBlocker quiet(widget_);
+    entries_ = entries;
+    widget_->clear();
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(entries.size()));
+    for (const std::string& entry : entries) lines.append(toQString(entry));
+    widget_->addItems(lines);
+    widget_->setCurrentRow(-1);
+    widget_->clearSelection();
+}
+
+int WidgetListBox::selectedIndex() const {
+    const QList<QListWidgetItem*> selected = widget_->selectedItems();
+    return selected.isEmpty() ? -1 : widget_->row(selected.front());
+}
+
+void WidgetListBox::setSelectedIndex(int index) {
+    const QSignalBlocker quiet(widget_);
+    if (index >= 0 && index < widget_->count()) {
+        widget_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        widget_->scrollToItem(widget_->item(index));
+    } else {
+        widget_->setCurrentRow(-1);
+        widget_->clearSelection();
+    }
+}
+
+}  // namespace plorvane::qt

@@ -1,0 +1,83 @@
+#pragma once
+// The full-screen dialog form with Qt Widgets: a frameless top-level window
+// that the window manager manages (so its fields get the keyboard), black,
+// covering the primary screen, with the menu bar at its top and below it
+// the drawing area. The drawing area shows the form's surface; the picture
+// windows (native windows whose pixels the X server keeps) lie on it, and
+// the controls, native windows too, lie above them.
+
+#include <QButtonGroup>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/qt/dialog_module.h"
+#include "platform/qt/widgets/event_gate.h"
+#include "platform/qt/widgets/widgets_menu.h"
+
+class QScreen;
+
+namespace plorvane::qt {
+
+class WidgetDialogForm final : public DialogForm {
+public:
+    WidgetDialogForm(DialogHost& host, QScreen& screen);
+    ~WidgetDialogForm() override;
+
+    // FormWindow
+    int width() const override;
+    int height() const override;
+    void setSurface(const Surface* surface) override;
+    void refresh() override;
+    void setInputHandler(InputHandler handler) override;
+    void show() override;
+    void close() override;
+    std::unique_ptr<PictureWindow> createPictureWindow() override;
+    void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+    // A top-level dialog has no host.
+    void setHostGoneHandler(std::function<void()>) override {}
+
+    // DialogForm
+    Button& addButton(const TwipRect& place) override;
+    Label& addLabel(const TwipRect& place) override;
+    TextField& addTextField(const TwipRect& place) override;
+    CheckBox& addCheckBox(const TwipRect& place) override;
+    OptionButton& addOptionButton(const TwipRect& place) override;
+    ListBox& addListBox(const TwipRect& place) override;
+    MenuItem& addMenu(const std::string& caption) override;
+    void setKeyHandler(std::function<void(Key)> handler) override { key_ = std::move(handler); }
+    void setMousePressHandler(std::function<void(const FormMousePress&)> handler) override {
+        mouse_ = std::move(handler);
+    }
+
+private:
+    class TopWindow;
+    class DrawingArea;
+    class KeyWatch;
+
+    template <class T, class... Args>
+    T& place(const TwipRect& rect, Args&&... args);
+    void keyPressed(int qtKey);
+
+    DialogHost& host_;
+    EventGate gate_;
+    std::function<void()> closeRequest_;
+    std::function<void(Key)> key_;
+    std::function<void(const FormMousePress&)> mouse_;
+    InputHandler input_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::vector<std::unique_ptr<WidgetMenuItem>> menus_;
+    // Declared last, so deleted first: the widgets go before the wrappers
+    // above that their signals call.
+    std::unique_ptr<TopWindow> window_;
+    QMenuBar* bar_ = nullptr;
+    DrawingArea* area_ = nullptr;
+    QButtonGroup* options_ = nullptr;
+    KeyWatch* keyWatch_ = nullptr;
+};
+
+}  // namespace plorvane::qt
