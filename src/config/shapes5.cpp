@@ -69,6 +69,7 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     createMenus();
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });
     form_->setKeyHandler([this](Key key) { Form_KeyDown(key); });
+    form_->setMousePressHandler([this](const FormMousePress& press) { Form_MouseDown(press); });
     Timer1.setEnabled(false);
     // The wait tick runs only while a slow pass waits for it (1 ms: the next
     // tick of the platform's timer).
@@ -178,13 +179,16 @@ void shapes5::createMenus() {
     tcolor6 = entry(*colormode, "True color (16000000 colors)", &shapes5::tcolor6_Click);
     colors15 = entry(*colormode, "Basic color (15 colors)", &shapes5::colors15_Click);
     editcolors = entry(*options, "Edit colors", &shapes5::editcolors_Click);
-    editcolors->setEnabled(static_cast<bool>(setup_.editor.editColors));
     restored = entry(*options, "Restore default settings", &shapes5::restored_Click);
     quit = entry(*options, "Quit", &shapes5::quit_Click);
     quit->setVisible(false);
 
-    // The palette editor's "Options" (`options2`) comes next on the bar.
-    if (setup_.editor.addMenusAfterOptions) setup_.editor.addMenusAfterOptions(*this, f);
+    // The palette editor, with its controls; its "Options" (`options2`)
+    // comes next on the bar.
+    EditorHost& host = *this;
+    editor_ = std::make_unique<PaletteEditor>(f, formSurface_, EditedPalette{palcolors, numcolors, numsquare},
+                                              setup_.data.paletteFolder(), host);
+    editor_->addOptions2Menu();
 
     patternmode77 = &f.addMenu("Pattern mode");
     csingle = entry(*patternmode77, "Create single shape", &shapes5::csingle_Click);
@@ -192,14 +196,13 @@ void shapes5::createMenus() {
     cpattern->setChecked(true);
 
     // Then the editor's colour menus (`cop`, `cop2`).
-    if (setup_.editor.addMenusAfterPatternMode) setup_.editor.addMenusAfterPatternMode(*this, f);
+    editor_->addColourMenus();
 }
 
 // ---- Activation ----
 
 void shapes5::activate() {
     swidth999 = 0;
-    drawing68.clear();
     if (setup_.runMode != RunMode::Configure) return;
 
     form_->show();
@@ -451,7 +454,7 @@ void shapes5::colors15_Click() {
 }
 
 void shapes5::editcolors_Click() {
-    if (setup_.editor.editColors) setup_.editor.editColors(*this);
+    editor_->enter();
 }
 
 void shapes5::restored_Click() {

@@ -14,10 +14,10 @@
 //   shapes5.cpp          controls, menus, activation, the main page's handlers
 //   dialog_generator.cpp the dialog's generator (`makeshape`, `makeshape2`)
 //   dialog_preview.cpp   the preview sprite, the test run and `Timer1`
+//   dialog_editor_host.cpp  the main page as the palette editor sees it
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -30,6 +30,8 @@
 #include "generator/generator_host.h"
 #include "generator/picture_box.h"
 #include "generator/shape_generator.h"
+#include "palettes/editor_host.h"
+#include "palettes/palette_editor.h"
 #include "palettes/palette_file.h"
 #include "platform/controls.h"
 #include "platform/data_folder.h"
@@ -42,32 +44,16 @@
 
 namespace plorvane {
 
-class shapes5;
-
-// Where the palette editor joins the dialog. The menu bar reads, in this
-// order: `options`, `options2`, `patternmode77`, `cop`, `cop2`; the editor
-// adds its own menus at the two places below while the form is built, and
-// takes over when "Edit colors" is chosen.
-struct DialogEditorHooks {
-    // Called between `options` and `patternmode77` (the editor's `options2`).
-    std::function<void(shapes5&, DialogForm&)> addMenusAfterOptions;
-    // Called after `patternmode77` (the editor's `cop` and `cop2`).
-    std::function<void(shapes5&, DialogForm&)> addMenusAfterPatternMode;
-    // "Edit colors" chosen on the main page. Without it the entry is disabled.
-    std::function<void(shapes5&)> editColors;
-};
-
 struct Shapes5Setup {
     // The dialog does its work only in configure mode; in any other mode it
     // builds its form and shows nothing.
     RunMode runMode = RunMode::Configure;
     // The settings file and the palette folder live here.
     DataFolder data{std::filesystem::path()};
-    DialogEditorHooks editor;
     std::ostream* errors = nullptr;  // where a preview that could not be captured is reported
 };
 
-class shapes5 : private GeneratorHost, private PictureParameters {
+class shapes5 : private GeneratorHost, private PictureParameters, private EditorHost {
 public:
     // Builds the form's controls and menus on `form` (made by the platform's
     // createDialogForm()).
@@ -114,6 +100,7 @@ public:
     void quit_Click();
     void csingle_Click();
     void cpattern_Click();
+    void Form_MouseDown(const FormMousePress& press);
     void Timer1_Tick();  // the test run's picture timer
     void Timer2_Tick();  // the preview sprite's wait tick
 
@@ -191,8 +178,7 @@ public:
     // The palette being edited, slots 1 to 64 (and working room above).
     PaletteSlots palcolors{};
     double numsquare = 1;     // the editor's selected slot
-    int colormode4 = 0;       // the editor's state: 0 while the main page shows
-    std::string drawing68;    // the palette file last chosen on the editor's load page
+    int colormode4 = 0;       // the editor's state as it tells it: 0 while the main page shows
 
     double mpattern2 = 1;     // mode of the last picture started: 0 single, 1 pattern
     std::int16_t ggbbb = 0;   // kind of the last picture the generator started
@@ -205,6 +191,8 @@ public:
     SpriteMotion sprite;      // abb, dbb, awb, bwb, hhmmf of the preview sprite
 
     // ---- Read-outs
+    // The palette editor ("Edit colors").
+    PaletteEditor& paletteEditor() { return *editor_; }
     DialogForm& form() { return *form_; }
     // The form's drawing behind the controls (call refreshForm() after
     // drawing on it).
@@ -247,6 +235,18 @@ private:
     std::vector<std::string> paletteFileEntries() override;
     std::filesystem::path paletteFolder() override;
     void endRun() override;
+    // EditorHost: what the palette editor asks of the main page
+    void editorStateChanged(int state) override;
+    bool testRunOn() const override;
+    bool lastPictureSingle() const override;
+    void correctMainFields() override;
+    SpritePlace spritePlace() const override;
+    void putSprite(const SpritePlace& place) override;
+    void showSprite() override;
+    void hideMainPage() override;
+    void showMainPage(bool controls) override;
+    void enableTestRunEntries(bool enabled) override;
+    void restartTestRunTimers() override;
     // PictureParameters
     void draw(GeneratorState& state, PictureMode mode, RandomSource& random) override;
     bool blanksAfterCapture(const GeneratorState& state) const override;
@@ -276,6 +276,7 @@ private:
     PictureBox picture_;
     ShapeGenerator generator_;
     FileList paletteFiles_;
+    std::unique_ptr<PaletteEditor> editor_;
     SpriteLoop loop_;
 
     bool timer1WasEnabled_ = false;  // remembered while a picture is drawn

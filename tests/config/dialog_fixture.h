@@ -55,6 +55,16 @@ public:
         HeadlessMenuItem* entry = form_->menu(path);
         return entry != nullptr && entry->click();
     }
+    // An entry of the shown menu with this caption (the bar holds two
+    // "Options", the main page's and the palette editor's).
+    bool chooseShown(const std::string& menu, const std::string& entry) {
+        for (const auto& m : form_->menuBar().items()) {
+            if (!m->visible() || m->caption() != menu) continue;
+            HeadlessMenuItem* item = m->find(entry);
+            return item != nullptr && item->click();
+        }
+        return false;
+    }
     // Lets `seconds` of virtual time pass.
     void wait(double seconds) {
         platform.runUntil(platform.now() + static_cast<Micros>(seconds * kMicrosPerSecond));

@@ -497,11 +497,16 @@ TEST(ConfigDialog, Timer1DrawsNothingWhileThePaletteEditorIsShown) {
     const int start = d.picturesMade();
     run.wait(2.01);
     EXPECT_EQ(d.picturesMade(), start + 2);
-    d.colormode4 = 1;
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    EXPECT_EQ(d.colormode4, 1);
     run.wait(3);
     EXPECT_EQ(d.picturesMade(), start + 2);
-    d.colormode4 = 0;
-    run.wait(1);
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    EXPECT_EQ(d.colormode4, 0);
+    // The picture timer starts anew: the next picture a full second later.
+    run.wait(0.95);
+    EXPECT_EQ(d.picturesMade(), start + 2);
+    run.wait(0.1);
     EXPECT_EQ(d.picturesMade(), start + 3);
 }
 
@@ -742,39 +747,6 @@ TEST(ConfigDialog, ARandomPalettePreviewLeavesTheEditedPaletteAlone) {
     EXPECT_EQ(back.palcolors[1], 255);
     EXPECT_EQ(back.palcolors[3], -4);
     EXPECT_EQ(back.fields.numcolors, 3);
-}
-
-TEST(ConfigDialog, EditColorsIsDisabledUntilAnEditorJoinsAndCallsItWhenOneDoes) {
-    {
-        DialogRun run;
-        shapes5& d = run.open();
-        EXPECT_FALSE(d.editcolors->enabled());
-        EXPECT_FALSE(run.choose({"Options", "Edit colors"}));
-    }
-    // An editor adds its menus at its two places on the bar.
-    DialogRun run;
-    Shapes5Setup setup;
-    setup.data = run.data;
-    int edits = 0;
-    setup.editor.addMenusAfterOptions = [](shapes5&, DialogForm& f) { f.addMenu("Options").setVisible(false); };
-    setup.editor.addMenusAfterPatternMode = [](shapes5&, DialogForm& f) {
-        f.addMenu("Choose color").setVisible(false);
-        f.addMenu("Choose non-color").setVisible(false);
-    };
-    setup.editor.editColors = [&edits](shapes5& d) {
-        ++edits;
-        d.colormode4 = 1;
-    };
-    std::unique_ptr<DialogForm> form = run.platform.createDialogForm();
-    HeadlessDialogForm& headless = *run.platform.lastDialog();
-    shapes5 d(run.platform, run.random, std::move(form), setup);
-    d.activate();
-    std::vector<std::string> bar;
-    for (const auto& m : headless.menuBar().items()) bar.push_back(m->caption());
-    EXPECT_EQ(bar, (std::vector<std::string>{"Options", "Options", "Pattern mode", "Choose color", "Choose non-color"}));
-    ASSERT_TRUE(DialogRun::item(d.editcolors).click());
-    EXPECT_EQ(edits, 1);
-    EXPECT_EQ(d.colormode4, 1);
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ public:
     // The plain form underneath: shown, closed, surface, picture windows.
     HeadlessForm& form() { return *form_; }
     const HeadlessForm& form() const { return *form_; }
+    // Every control made on the form, oldest first.
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
     // The menu bar; a menu path by captions ("Options", "Color mode",
     // "Basic color (15 colors)"); null when there is no such item.
     const HeadlessMenuItem& menuBar() const { return bar_; }

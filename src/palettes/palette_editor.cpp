@@ -1,0 +1,464 @@
+#include "palettes/palette_editor.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <system_error>
+#include <utility>
+
+#include "palettes/colour_picking.h"
+#include "palettes/palette_file.h"
+#include "palettes/shade_tables.h"
+#include "palettes/swatch_display.h"
+
+namespace plorvane {
+namespace {
+
+constexpr Colour kGreen = packColour(0, 255, 0);
+constexpr Colour kYellow = packColour(255, 255, 0);
+constexpr int kGreyFamily = 6;
+
+void setVisible(std::initializer_list<Control*> controls, bool visible) {
+    for (Control* c : controls) c->setVisible(visible);
+}
+
+template <class T>
+T& hidden(T& control) {
+    control.setVisible(false);
+    return control;
+}
+
+Label& promptLabel(DialogForm& form, const ShadeFamily& family) {
+    Label& label = hidden(form.addLabel({120, 240, family.promptWidth, 255}));
+    label.setCaption(family.prompt);
+    label.setBackground(kGreen);
+    return label;
+}
+
+Label& captionLabel(DialogForm& form, const TwipRect& place, const std::string& caption) {
+    Label& label = hidden(form.addLabel(place));
+    label.setCaption(caption);
+    label.setBackground(kGreen);
+    return label;
+}
+
+Button& button(DialogForm& form, const TwipRect& place, const std::string& caption) {
+    Button& b = hidden(form.addButton(place));
+    b.setCaption(caption);
+    return b;
+}
+
+// The name field's text is a name when something is left of its first "."
+// once the leading blanks are gone.
+bool holdsAName(const std::string& field) {
+    const std::size_t first = field.find_first_not_of(' ');
+    return first != std::string::npos && field[first] != '.';
+}
+
+}  // namespace
+
+PaletteEditor::PaletteEditor(DialogForm& form, Surface& surface, EditedPalette palette,
+                             std::filesystem::path paletteFolder, EditorHost& host)
+    : form_(form),
+      surface_(surface),
+      palette_(palette),
+      folder_(std::move(paletteFolder)),
+      host_(host),
+      Label6(captionLabel(form, {120, 240, 2775, 255}, "Chosen colors (in order of importance):")),
+      Command2(button(form, {120, 7200, 1215, 495}, "Delete Color")),
+      Command8(button(form, {1800, 7200, 1215, 495}, "Reset Colors")),
+      Command9(button(form, {3480, 7200, 1215, 495}, "Shifter Color Upwards")),
+      Command10(button(form, {5160, 7200, 1215, 495}, "Shift Color Downwards")),
+      Label17(captionLabel(form, {120, 240, 3735, 255},
+                           "Please choose a name to save this color palette as:")),
+      Text11(hidden(form.addTextField({3840, 240, 975, 285}))),
+      File3(hidden(form.addListBox({4800, 240, 1215, 870}))),
+      Label18(captionLabel(form, {120, 240, 1575, 255}, "Color palette to load:")),
+      Text7(hidden(form.addTextField({1680, 240, 975, 285}))),
+      File2(hidden(form.addListBox({2640, 240, 1215, 870}))),
+      Command12(button(form, {120, 1680, 1215, 495}, "Done")),
+      Command13(button(form, {1920, 1680, 1215, 495}, "Cancel")),
+      failureLabel_(hidden(form.addLabel({120, 1260, 9000, 255}))) {
+    Text11.setMaxLength(static_cast<int>(kPaletteNameFieldLength));
+    Text7.setReadOnly(true);
+    failureLabel_.setBackground(kYellow);
+    for (std::size_t f = 0; f < kShadeFamilies.size(); ++f) prompts_[f] = &promptLabel(form, kShadeFamilies[f]);
+
+    Command2.setClickHandler([this] { onCommand2Click(); });
+    Command8.setClickHandler([this] { onCommand8Click(); });
+    Command9.setClickHandler([this] { onCommand9Click(); });
+    Command10.setClickHandler([this] { onCommand10Click(); });
+    File3.setClickHandler([this] { onFile3Click(); });
+    File2.setClickHandler([this] { onFile2Click(); });
+    Command12.setClickHandler([this] { onCommand12Click(); });
+    Command13.setClickHandler([this] { onCommand13Click(); });
+    refreshFileLists();
+}
+
+void PaletteEditor::addOptions2Menu() {
+    if (options2 != nullptr) return;
+    options2 = &form_.addMenu("Options");
+    scolor = &options2->addItem("Save color-palette");
+    lcolor = &options2->addItem("Load color-palette");
+    quit2 = &options2->addItem("Quit to main page");
+    scolor->setClickHandler([this] { onScolorClick(); });
+    lcolor->setClickHandler([this] { onLcolorClick(); });
+    quit2->setClickHandler([this] { onQuit2Click(); });
+    options2->setVisible(false);
+}
+
+void PaletteEditor::addColourMenus() {
+    if (cop != nullptr) return;
+    cop = &form_.addMenu("Choose color");
+    for (std::size_t f = 0; f < kGreyFamily; ++f) {
+        cop->addItem(kShadeFamilies[f].entry).setClickHandler([this, f] { onFamilyClick(f); });
+    }
+    cop2 = &form_.addMenu("Choose non-color");
+    cop2->addItem(kShadeFamilies[kGreyFamily].entry).setClickHandler([this] { onFamilyClick(kGreyFamily); });
+    white = &cop2->addItem("White");
+    black = &cop2->addItem("Black");
+    white->setClickHandler([this] { onWhiteOrBlackClick(kEditorWhite); });
+    black->setClickHandler([this] { onWhiteOrBlackClick(kEditorBlack); });
+    cop->setVisible(false);
+    cop2->setVisible(false);
+}
+
+// ---- The palette ----------------------------------------------------------
+
+PaletteState PaletteEditor::paletteState() const {
+    PaletteState p;
+    p.palcolors = palette_.palcolors;
+    p.numcolors = wholeSlotNumber(palette_.numcolors, 0, kPaletteSlots);
+    p.numsquare = wholeSlotNumber(palette_.numsquare, 1, kPaletteSlots);
+    return p;
+}
+
+void PaletteEditor::store(const PaletteState& p) {
+    palette_.palcolors = p.palcolors;
+    palette_.numcolors = p.numcolors;
+    palette_.numsquare = p.numsquare;
+}
+
+void PaletteEditor::Drawcolors() {
+    PaletteState p = paletteState();
+    keepSlotCount(p);
+    drawSwatches(surface_, printer_, p, consoleColour(0));
+    if (scolor != nullptr) scolor->setEnabled(p.numsquare > 1);
+    store(p);
+    form_.refresh();
+}
+
+// ---- Pages ------------------------------------------------------------------
+
+void PaletteEditor::setState(int state) {
+    colormode4 = state;
+    host_.editorStateChanged(state);
+}
+
+void PaletteEditor::clearPage() {
+    surface_.filledBox(0, 0, surface_.width() - 1, surface_.height() - 1, consoleColour(15));
+}
+
+void PaletteEditor::showSwatchPage() {
+    setVisible({&Label6, &Command8, &Command2, &Command9, &Command10}, true);
+}
+
+void PaletteEditor::showPrompts(std::size_t shown) {
+    for (std::size_t f = 0; f < prompts_.size(); ++f) prompts_[f]->setVisible(f == shown);
+}
+
+void PaletteEditor::saveMainDrawing() {
+    mainDrawing_ = surface_;
+    haveMainDrawing_ = true;
+}
+
+void PaletteEditor::restoreMainDrawing() {
+    if (!haveMainDrawing_) return;
+    // Copied into the form's own pixels, which a window may be showing.
+    copyRect(mainDrawing_, 0, 0, std::min(mainDrawing_.width(), surface_.width()),
+             std::min(mainDrawing_.height(), surface_.height()), surface_, 0, 0);
+    mainDrawing_ = Surface();
+    haveMainDrawing_ = false;
+}
+
+void PaletteEditor::enter() {
+    if (colormode4 != 0) return;
+    addOptions2Menu();
+    addColourMenus();
+    if (host_.testRunOn()) savedSprite_ = host_.spritePlace();
+    host_.correctMainFields();
+    saveMainDrawing();
+    PaletteState p = paletteState();
+    p.numsquare = firstEmptySlot(p.palcolors);
+    store(p);
+    setState(1);
+    host_.enableTestRunEntries(false);
+    host_.hideMainPage();
+    cop->setVisible(true);
+    cop2->setVisible(true);
+    options2->setVisible(true);
+    options2->setEnabled(true);
+    white->setEnabled(true);
+    black->setEnabled(true);
+    clearPage();
+    showSwatchPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onQuit2Click() {
+    if (colormode4 != 1) return;
+    const bool testRun = host_.testRunOn();
+    if (testRun) host_.putSprite(savedSprite_);
+    setState(0);
+    host_.enableTestRunEntries(true);
+    if (testRun && host_.lastPictureSingle()) host_.showSprite();
+    cop->setVisible(false);
+    cop2->setVisible(false);
+    options2->setVisible(false);
+    setVisible({&Label6, &Command8, &Command2, &Command9, &Command10}, false);
+    host_.showMainPage(!testRun);
+    if (testRun) host_.restartTestRunTimers();
+    // The drawing comes back as it was, in the test run too (its near-black
+    // background or a stationary shape).
+    restoreMainDrawing();
+    form_.refresh();
+}
+
+void PaletteEditor::mousePressed(const FormMousePress& press) {
+    if (colormode4 == 1) selectSlot(press.x, press.y);
+    else if (colormode4 == 2) pickShade(press.x, press.y);
+}
+
+void PaletteEditor::selectSlot(int x, int y) {
+    PaletteState p = paletteState();
+    const std::optional<int> slot = swatchAt(x, y, p.numcolors, surface_.width(), surface_.height());
+    if (!slot) return;
+    p.numsquare = *slot;
+    store(p);
+    Drawcolors();
+}
+
+// ---- Operations on the swatch page -------------------------------------------
+
+void PaletteEditor::onCommand2Click() {
+    if (colormode4 != 1) return;
+    PaletteState p = paletteState();
+    if (!deleteColour(p, palcopy)) return;
+    store(p);
+    clearPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onCommand8Click() {
+    if (colormode4 != 1) return;
+    PaletteState p = paletteState();
+    resetColours(p);
+    store(p);
+    clearPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onCommand9Click() {
+    if (colormode4 != 1) return;
+    PaletteState p = paletteState();
+    if (!shiftUp(p)) return;
+    store(p);
+    clearPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onCommand10Click() {
+    if (colormode4 != 1) return;
+    PaletteState p = paletteState();
+    if (!shiftDown(p)) return;
+    store(p);
+    clearPage();
+    Drawcolors();
+}
+
+// ---- Colour picking -------------------------------------------------------------
+
+void PaletteEditor::onFamilyClick(std::size_t family) {
+    if (colormode4 != 1 && colormode4 != 2) return;
+    if (prompts_[family]->visible()) return;
+    options2->setVisible(false);
+    white->setEnabled(false);
+    black->setEnabled(false);
+    setState(2);
+    setVisible({&Label6, &Command8, &Command2, &Command9, &Command10}, false);
+    clearPage();
+    showPrompts(family);
+    shownFamily_ = family;
+    drawShadePage(surface_, kShadeFamilies[family].code);
+    form_.refresh();
+}
+
+void PaletteEditor::pickShade(int x, int y) {
+    // Found by the boxes' own places, so every box of a row can be picked,
+    // however wide the form.
+    const std::optional<int> entry = shadeAt(x, y, surface_.width());
+    if (!entry) return;
+    numcolor2 = shadeColour(kShadeFamilies[shownFamily_].code, *entry);
+    PaletteState p = paletteState();
+    putColour(p, static_cast<std::int32_t>(numcolor2));
+    store(p);
+    setState(1);
+    options2->setVisible(true);
+    white->setEnabled(true);
+    black->setEnabled(true);
+    showPrompts(prompts_.size());
+    clearPage();
+    showSwatchPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onWhiteOrBlackClick(std::int32_t value) {
+    if (colormode4 != 1) return;
+    PaletteState p = paletteState();
+    putColour(p, value);
+    store(p);
+    clearPage();
+    showSwatchPage();
+    Drawcolors();
+}
+
+// ---- Save and load pages ----------------------------------------------------------
+
+void PaletteEditor::refreshFileLists() {
+    const std::vector<std::string> names = listPaletteFiles(folder_);
+    for (ListBox* list : {&File2, &File3}) {
+        const int selected = list->selectedIndex();
+        const std::string kept = selected >= 0 ? list->entries()[static_cast<std::size_t>(selected)] : "";
+        list->setEntries(names);
+        const auto at = std::find(names.begin(), names.end(), kept);
+        if (!kept.empty() && at != names.end()) list->setSelectedIndex(static_cast<int>(at - names.begin()));
+    }
+}
+
+void PaletteEditor::showFailure(const std::string& reason) {
+    failureLabel_.setCaption(reason);
+    failureLabel_.setVisible(true);
+}
+
+void PaletteEditor::hideFailure() {
+    failureLabel_.setVisible(false);
+    failureLabel_.setCaption("");
+}
+
+void PaletteEditor::onScolorClick() {
+    if (colormode4 != 1) return;
+    setState(3);
+    options2->setEnabled(false);
+    cop->setVisible(false);
+    cop2->setVisible(false);
+    setVisible({&Label6, &Command2, &Command8, &Command9, &Command10}, false);
+    clearPage();
+    Label17.setVisible(true);
+    Text11.setText("");
+    Text11.setVisible(true);
+    refreshFileLists();
+    File3.setVisible(true);
+    Command12.setVisible(true);
+    Command13.setVisible(true);
+    hideFailure();
+    form_.refresh();
+}
+
+void PaletteEditor::onLcolorClick() {
+    if (colormode4 != 1) return;
+    setState(4);
+    Label6.setVisible(false);
+    options2->setEnabled(false);
+    cop->setVisible(false);
+    cop2->setVisible(false);
+    setVisible({&Command2, &Command8, &Command9, &Command10}, false);
+    clearPage();
+    Label18.setVisible(true);
+    refreshFileLists();
+    std::string name;
+    if (File2.selectedIndex() >= 0) name = File2.entries()[static_cast<std::size_t>(File2.selectedIndex())];
+    if (name.empty()) name = drawing68;
+    if (name.empty() && !File2.entries().empty()) name = File2.entries().front();
+    Text7.setText(name);
+    drawing68 = name;
+    Text7.setVisible(true);
+    File2.setVisible(true);
+    Command12.setVisible(true);
+    Command13.setVisible(true);
+    hideFailure();
+    form_.refresh();
+}
+
+void PaletteEditor::onFile3Click() {
+    if (colormode4 != 3 || File3.selectedIndex() < 0) return;
+    Text11.setText(File3.entries()[static_cast<std::size_t>(File3.selectedIndex())]);
+}
+
+void PaletteEditor::onFile2Click() {
+    if (colormode4 != 4 || File2.selectedIndex() < 0) return;
+    Text7.setText(File2.entries()[static_cast<std::size_t>(File2.selectedIndex())]);
+    drawing68 = Text7.text();
+}
+
+void PaletteEditor::leaveFilePage() {
+    setVisible({&Command12, &Command13, &Label17, &Text7, &File2, &Label18, &Text11, &File3}, false);
+    hideFailure();
+    showSwatchPage();
+    setState(1);
+    options2->setEnabled(true);
+    cop->setVisible(true);
+    cop2->setVisible(true);
+    clearPage();
+    Drawcolors();
+}
+
+void PaletteEditor::onCommand12Click() {
+    if (colormode4 == 4) {
+        const std::string name = Text7.text();
+        if (!loadPalette(folder_, name, palette_.palcolors, palette_.numcolors)) {
+            std::error_code ec;
+            if (name.empty()) {
+                showFailure(File2.entries().empty() ? "There is no palette file to load."
+                                                    : "Choose a palette file from the list first.");
+            } else if (!isSafePaletteName(name) || !std::filesystem::exists(folder_ / name, ec)) {
+                showFailure("Not loaded: " + name + " is no longer in the palette folder.");
+                refreshFileLists();
+            } else {
+                showFailure("Not loaded: " + name + " cannot be read.");
+            }
+            form_.refresh();
+            return;
+        }
+        PaletteState p = paletteState();
+        p.numsquare = 1;
+        moveToFreeSlot(p);
+        store(p);
+    } else if (colormode4 == 3) {
+        std::string error;
+        const std::string field = Text11.text();
+        if (!savePalette(folder_, field, palette_.palcolors, palette_.numcolors, &error)) {
+            if (!holdsAName(field)) {
+                showFailure("Not saved: type a name for the palette first.");
+            } else if (!paletteName(field)) {
+                showFailure("Not saved: a palette name cannot hold / or \\ or control characters.");
+            } else {
+                // The reason names the file; the folder is the same for all.
+                const std::string file = (folder_ / (*paletteName(field) + std::string(kPaletteExtension))).string();
+                if (error.rfind(file + ": ", 0) == 0) error = error.substr(file.size() + 2);
+                showFailure("Not saved: " + *paletteName(field) + std::string(kPaletteExtension) + ": " + error);
+            }
+            form_.refresh();
+            return;
+        }
+        refreshFileLists();
+    } else {
+        return;
+    }
+    leaveFilePage();
+}
+
+void PaletteEditor::onCommand13Click() {
+    if (colormode4 != 3 && colormode4 != 4) return;
+    leaveFilePage();
+}
+
+}  // namespace plorvane

@@ -1,0 +1,160 @@
+#pragma once
+// The palette editor: the second face of the configuration dialog, reached
+// through "Edit colors". Its pages (editor state `colormode4`):
+//   0  the main page (the dialog's own; the editor shows nothing)
+//   1  the swatch page: the palette as numbered swatches, Delete, Reset and
+//      the two shifts; menus "Options" (save, load, quit), "Choose color"
+//      and "Choose non-color"
+//   2  a shade page: the 20 shades of one family, a press picks one
+//   3  the save page: a name field and the list of palette files
+//   4  the load page: the chosen file's name and the list
+//
+// A plain object on the dialog's controls and drawing: the dialog creates
+// it, calls the menu hooks while it builds its menu bar, sends it "Edit
+// colors" and the mouse presses on its drawing, and asks state() before a
+// test-run picture. The palette it edits (`palcolors`, `numcolors`,
+// `numsquare`) belongs to the dialog.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "palettes/editor_host.h"
+#include "palettes/palette_operations.h"
+#include "platform/bitmap_font.h"
+#include "platform/controls.h"
+#include "platform/surface.h"
+
+namespace plorvane {
+
+// The dialog's palette, as the editor changes it in place.
+struct EditedPalette {
+    PaletteSlots& palcolors;
+    double& numcolors;
+    double& numsquare;
+};
+
+class PaletteEditor {
+public:
+    // Creates the editor's controls (all hidden) on `form`; draws on
+    // `surface`, the drawing the form shows behind its controls. Palette
+    // files are saved to and loaded from `paletteFolder`.
+    PaletteEditor(DialogForm& form, Surface& surface, EditedPalette palette,
+                  std::filesystem::path paletteFolder, EditorHost& host);
+    PaletteEditor(const PaletteEditor&) = delete;
+    PaletteEditor& operator=(const PaletteEditor&) = delete;
+
+    // The menu bar reads `options`, `options2`, `patternmode77`, `cop`,
+    // `cop2`: the dialog calls addOptions2Menu() right after adding
+    // `options`, and addColourMenus() right after `patternmode77`. The
+    // menus start hidden. Menus not added by then are added by enter(), at
+    // the end of the bar.
+    void addOptions2Menu();
+    void addColourMenus();
+
+    // "Edit colors" (acts on the main page only).
+    void enter();
+    // `colormode4`: 0 main page, 1 swatches, 2 shades, 3 save, 4 load.
+    int state() const { return colormode4; }
+    // A mouse button pressed on the form's drawing: selects a swatch on the
+    // swatch page, picks a shade on a shade page; nothing elsewhere.
+    void mousePressed(const FormMousePress& press);
+
+    // Draws the swatches over the page (the form's public `Drawcolors`),
+    // keeps the slot count in step and switches "Save color-palette".
+    void Drawcolors();
+
+    // The colour last picked on a shade page (`numcolor2`).
+    Colour lastPickedColour() const { return numcolor2; }
+    // The palette file last chosen on the load page (`drawing68`).
+    const std::string& lastChosenFile() const { return drawing68; }
+    // The palette files as the load page lists them.
+    const std::vector<std::string>& paletteFiles() const { return File2.entries(); }
+
+private:
+    // Handlers, by control and event.
+    void onQuit2Click();
+    void onCommand2Click();
+    void onCommand8Click();
+    void onCommand9Click();
+    void onCommand10Click();
+    void onScolorClick();
+    void onLcolorClick();
+    void onFile3Click();
+    void onFile2Click();
+    void onCommand12Click();
+    void onCommand13Click();
+    void onFamilyClick(std::size_t family);
+    void onWhiteOrBlackClick(std::int32_t value);
+
+    void selectSlot(int x, int y);
+    void pickShade(int x, int y);
+
+    // `colormode4`, told to the host as it changes.
+    void setState(int state);
+    PaletteState paletteState() const;
+    void store(const PaletteState& p);
+    // The whole page in bright white.
+    void clearPage();
+    void showSwatchPage();
+    void showPrompts(std::size_t shown);
+    // Back to the swatch page from the save or load page.
+    void leaveFilePage();
+    void refreshFileLists();
+    void showFailure(const std::string& reason);
+    void hideFailure();
+    void saveMainDrawing();
+    void restoreMainDrawing();
+
+    DialogForm& form_;
+    Surface& surface_;
+    EditedPalette palette_;
+    std::filesystem::path folder_;
+    EditorHost& host_;
+    BitmapFontPrinter printer_;
+
+    int colormode4 = 0;
+    PaletteSlots palcopy{};
+    Colour numcolor2 = 0;
+    std::string drawing68;
+    SpritePlace savedSprite_;  // abb2, dbb2, awb2, bwb2
+    // The main page's drawing while the editor covers it.
+    Surface mainDrawing_;
+    bool haveMainDrawing_ = false;
+    std::size_t shownFamily_ = 0;  // the family whose shades show (state 2)
+
+    // The swatch page.
+    Label& Label6;
+    Button& Command2;
+    Button& Command8;
+    Button& Command9;
+    Button& Command10;
+    // The save page.
+    Label& Label17;
+    TextField& Text11;
+    ListBox& File3;
+    // The load page.
+    Label& Label18;
+    TextField& Text7;
+    ListBox& File2;
+    // Both file pages.
+    Button& Command12;
+    Button& Command13;
+    Label& failureLabel_;
+    // The shade prompts, in the order of the families (blue, red, green,
+    // purple, yellow, brown, grey): Label10, Label11, Label12, Label13,
+    // Label15, Label14, Label16.
+    std::array<Label*, 7> prompts_{};
+
+    MenuItem* options2 = nullptr;
+    MenuItem* scolor = nullptr;
+    MenuItem* lcolor = nullptr;
+    MenuItem* quit2 = nullptr;
+    MenuItem* cop = nullptr;
+    MenuItem* cop2 = nullptr;
+    MenuItem* white = nullptr;
+    MenuItem* black = nullptr;
+};
+
+}  // namespace plorvane

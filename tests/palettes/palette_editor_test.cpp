@@ -1,0 +1,511 @@
+// The palette editor driven through its menus, buttons, fields, lists and
+// presses on the drawing, as a user drives it.
+
+#include "palettes/palette_editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "palettes/palette_file.h"
+#include "palettes/shade_tables.h"
+
+namespace plorvane {
+namespace {
+
+using testing::EditorRig;
+using testing::readFile;
+using testing::writeFile;
+namespace fs = std::filesystem;
+
+constexpr std::int32_t A = 65280;     // green
+constexpr std::int32_t B = 16711680;  // blue
+constexpr std::int32_t C = 33023;     // orange
+
+std::vector<std::int32_t> fullPalette() {
+    std::vector<std::int32_t> v;
+    for (int i = 1; i <= kPaletteSlots; ++i) v.push_back(1000 * i + 7);
+    return v;
+}
+
+std::vector<std::int32_t> with(std::vector<std::int32_t> v, std::size_t i, std::size_t j) {
+    std::swap(v[i - 1], v[j - 1]);
+    return v;
+}
+
+std::vector<std::int32_t> without(std::vector<std::int32_t> v, std::size_t i) {
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    return v;
+}
+
+// ---- Entering and leaving ------------------------------------------------------
+
+TEST(PaletteEditor, EditColorsShowsTheSwatchPageWithItsOwnMenus) {
+    EditorRig rig;
+    rig.setPalette({A, B}, 3);
+    EXPECT_EQ(rig.form.visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_TRUE(rig.visibleLabels().empty());
+
+    ASSERT_TRUE(rig.enterEditor());
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.host.colormode4, 1);
+    EXPECT_EQ(rig.form.visibleMenus(),
+              (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
+    EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Chosen colors (in order of importance):"});
+    for (const char* b : {"Delete Color", "Reset Colors", "Shifter Color Upwards", "Shift Color Downwards"}) {
+        EXPECT_TRUE(rig.button(b).visible()) << b;
+    }
+    EXPECT_EQ(rig.numsquare, 3);  // the first empty slot
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"correctMainFields", "disableTestRunEntries",
+                                                        "hideMainPage"}));
+
+    ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
+    EXPECT_EQ(rig.editor->state(), 0);
+    EXPECT_EQ(rig.host.colormode4, 0);
+    EXPECT_EQ(rig.form.visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_TRUE(rig.visibleLabels().empty());
+    EXPECT_FALSE(rig.button("Delete Color").visible());
+    EXPECT_EQ(rig.host.calls.back(), "showMainPage with controls");
+}
+
+TEST(PaletteEditor, QuitBringsBackTheMainPageDrawingFromMemory) {
+    // A drawing wider than 1000 pixels, as on a wide screen.
+    EditorRig rig(1280, 720);
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 1280; ++x) rig.surface.setPixelAt(x, y, static_cast<Colour>(x * 7 + y * 13));
+    }
+    const std::vector<Colour> before = rig.surface.pixels();
+    const fs::path cwdFile = fs::current_path() / "drawing1.bmp";
+    const bool fileBefore = fs::exists(cwdFile);
+
+    ASSERT_TRUE(rig.enterEditor());
+    EXPECT_NE(rig.surface.pixels(), before);
+    ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
+    EXPECT_EQ(rig.surface.pixels(), before);
+    EXPECT_EQ(fs::exists(cwdFile), fileBefore);
+}
+
+TEST(PaletteEditor, DuringTheTestRunQuitPutsTheSpriteBackAndRestartsTheTimers) {
+    EditorRig rig;
+    rig.host.testRun = true;
+    rig.host.single = true;
+    rig.surface.filledBox(0, 0, 799, 599, kBorder);
+    rig.surface.filledBox(300, 200, 400, 300, 12345);  // a stationary shape
+    const std::vector<Colour> before = rig.surface.pixels();
+    const SpritePlace atEntry = rig.host.place;
+
+    ASSERT_TRUE(rig.enterEditor());
+    rig.host.place = {5, 6, 1, 1};  // the preview moved it on meanwhile
+    rig.host.calls.clear();
+    ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
+    EXPECT_EQ(rig.host.place, atEntry);
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"putSprite", "enableTestRunEntries", "showSprite",
+                                                        "showMainPage", "restartTestRunTimers"}));
+    EXPECT_EQ(rig.surface.pixels(), before);
+}
+
+// ---- Operations on the swatch page ------------------------------------------------
+
+struct OperationCase {
+    const char* name;
+    std::vector<std::int32_t> before;
+    int select;  // the slot pressed before the buttons
+    std::vector<const char*> buttons;
+    std::vector<std::int32_t> after;
+    int selectedAfter;
+    int shownAfter;
+};
+
+class Operations : public ::testing::TestWithParam<OperationCase> {};
+
+TEST_P(Operations, ChangeThePaletteAndTheSelection) {
+    const OperationCase& c = GetParam();
+    EditorRig rig;
+    rig.setPalette(c.before, static_cast<double>(std::min<std::size_t>(c.before.size() + 1, 64)));
+    ASSERT_TRUE(rig.enterEditor());
+    rig.pressSwatch(c.select);
+    ASSERT_EQ(rig.numsquare, c.select);
+    for (const char* b : c.buttons) ASSERT_TRUE(rig.click(b)) << b;
+    EXPECT_EQ(rig.palette(), c.after);
+    EXPECT_EQ(rig.numsquare, c.selectedAfter);
+    EXPECT_EQ(rig.numcolors, c.shownAfter);
+    EXPECT_EQ(rig.editor->state(), 1);
+}
+
+const std::vector<std::int32_t> kFull = fullPalette();
+
+INSTANTIATE_TEST_SUITE_P(
+    PaletteEditor, Operations,
+    ::testing::Values(
+        OperationCase{"DeleteTheMiddleOfThree", {A, B, C}, 2, {"Delete Color"}, {A, C}, 3, 3},
+        OperationCase{"DeleteTheFirst", {A, B, C}, 1, {"Delete Color"}, {B, C}, 3, 3},
+        OperationCase{"DeleteOnTheEmptySlotDoesNothing", {A, B, C}, 4, {"Delete Color"}, {A, B, C}, 4, 4},
+        OperationCase{"DeleteTheLastOfAFullPaletteDoesNothing", kFull, 64, {"Delete Color"}, kFull, 64, 64},
+        OperationCase{"DeleteInAFullPaletteShowsTheEmptySlot", kFull, 1, {"Delete Color"},
+                      without(kFull, 1), 63, 64},
+        OperationCase{"ShiftUpOnSlotOneDoesNothing", {A, B, C}, 1, {"Shifter Color Upwards"}, {A, B, C}, 1, 4},
+        OperationCase{"ShiftUpTwiceMovesToTheTop", {A, B, C}, 3,
+                      {"Shifter Color Upwards", "Shifter Color Upwards"}, {C, A, B}, 1, 4},
+        OperationCase{"ShiftUpOnTheEmptySlotDoesNothing", {A, B, C}, 4, {"Shifter Color Upwards"},
+                      {A, B, C}, 4, 4},
+        OperationCase{"ShiftUpFromSlot64", kFull, 64, {"Shifter Color Upwards"}, with(kFull, 63, 64), 63, 64},
+        OperationCase{"ShiftDownFromSlotOne", {A, B, C}, 1, {"Shift Color Downwards"}, {B, A, C}, 2, 4},
+        OperationCase{"ShiftDownOntoTheEmptySlotDoesNothing", {A, B, C}, 3, {"Shift Color Downwards"},
+                      {A, B, C}, 3, 4},
+        OperationCase{"ShiftDownFromSlot64DoesNothing", kFull, 64, {"Shift Color Downwards"}, kFull, 64, 64},
+        OperationCase{"ResetEmptiesAll", {A, B, C}, 2, {"Reset Colors"}, {}, 1, 1},
+        OperationCase{"DeleteAfterResetDoesNothing", {A, B, C}, 2, {"Reset Colors", "Delete Color"}, {}, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaletteEditor, SlotCountFollowsThePalette) {
+    struct Case {
+        std::vector<std::int32_t> palette;
+        double count;
+        double shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{A, B, C}, 3, 4},      // one empty slot is shown for the next colour
+             {{A, B, C}, 4, 4},      // already there
+             {{}, 0, 1},             // nothing shown: one empty slot
+             {kFull, 64, 64},        // a full palette shows no empty slot
+             {{A, B, C}, 2.5, 3},    // a hand-edited count is made whole first
+             {kFull, 1000, 64},      // ... and kept to 64
+             {{A}, -5, 1},           // ... and not below nothing
+         }) {
+        EditorRig rig;
+        rig.setPalette(c.palette, c.count);
+        ASSERT_TRUE(rig.enterEditor());
+        EXPECT_EQ(rig.numcolors, c.shown) << c.count;
+    }
+}
+
+TEST(PaletteEditor, SaveEntryFollowsTheSelection) {
+    EditorRig rig;
+    rig.setPalette({A, B}, 3);
+    ASSERT_TRUE(rig.enterEditor());
+    EXPECT_TRUE(rig.entry("Options", "Save color-palette")->enabled());
+    rig.pressSwatch(1);
+    EXPECT_FALSE(rig.entry("Options", "Save color-palette")->enabled());
+    EXPECT_FALSE(rig.clickMenu("Options", "Save color-palette"));
+    rig.pressSwatch(2);
+    EXPECT_TRUE(rig.entry("Options", "Save color-palette")->enabled());
+
+    // Kept as it was: slot 1 selected disables saving even in a full palette;
+    // selecting any other slot enables it again.
+    EditorRig full;
+    full.setPalette(kFull, 64);
+    ASSERT_TRUE(full.enterEditor());
+    full.pressSwatch(1);
+    EXPECT_FALSE(full.entry("Options", "Save color-palette")->enabled());
+    full.pressSwatch(40);
+    EXPECT_TRUE(full.entry("Options", "Save color-palette")->enabled());
+}
+
+TEST(PaletteEditor, PressesOutsideEverySwatchChangeNothing) {
+    EditorRig rig;
+    rig.setPalette({A, B}, 3);
+    ASSERT_TRUE(rig.enterEditor());
+    rig.pressSwatch(1);
+    for (const FormMousePress p : {FormMousePress{1, 7, 60}, FormMousePress{1, 63, 60},
+                                   FormMousePress{1, 30, 53}, FormMousePress{1, 30, 79},
+                                   FormMousePress{1, 358, 60}}) {  // slot 4 is not shown
+        rig.form.pressMouse(p);
+        EXPECT_EQ(rig.numsquare, 1) << p.x << "," << p.y;
+    }
+    rig.form.pressMouse({2, 108, 54});  // any button, on the outline's corner
+    EXPECT_EQ(rig.numsquare, 2);
+}
+
+// ---- Colour picking --------------------------------------------------------------
+
+struct PressCase {
+    const char* name;
+    int width;
+    const char* family;
+    int x;
+    int y;
+    std::int32_t stored;  // 0: the press is ignored
+};
+
+class ShadePresses : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(ShadePresses, StoreTheShadeUnderThePressOrNothing) {
+    const PressCase& c = GetParam();
+    EditorRig rig(c.width, 600);
+    rig.setPalette({A}, 2);
+    ASSERT_TRUE(rig.enterEditor());
+    const char* menu = std::string(c.family) == "Grey" ? "Choose non-color" : "Choose color";
+    ASSERT_TRUE(rig.clickMenu(menu, c.family));
+    ASSERT_EQ(rig.editor->state(), 2);
+    rig.form.pressMouse({1, c.x, c.y});
+    if (c.stored == 0) {
+        EXPECT_EQ(rig.editor->state(), 2);
+        EXPECT_EQ(rig.palette(), std::vector<std::int32_t>{A});
+    } else {
+        EXPECT_EQ(rig.editor->state(), 1);
+        EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, c.stored}));
+        EXPECT_EQ(static_cast<std::int32_t>(rig.editor->lastPickedColour()), c.stored);
+        EXPECT_EQ(rig.numsquare, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaletteEditor, ShadePresses,
+    ::testing::Values(
+        // 800 wide: rows of 7 at y = 66, 132, 198.
+        PressCase{"Blue12At800", 800, "Blue", 8 + 4 * 104 + 40, 132 + 16, 16711680},  // shade 12
+        PressCase{"Blue1Corner", 800, "Blue", 8, 66, packColour(187, 187, 255)},     // shade 1, its corner
+        PressCase{"Blue1FarCorner", 800, "Blue", 89, 99, packColour(187, 187, 255)},    // the opposite corner
+        PressCase{"GapRight", 800, "Blue", 90, 80, 0},                            // the gap right of it
+        PressCase{"GapBelow", 800, "Blue", 50, 100, 0},                           // the gap below it
+        PressCase{"RightOfTheRow", 800, "Blue", 760, 80, 0},                           // right of the row
+        PressCase{"Red20", 800, "Red", 8 + 5 * 104 + 1, 198 + 1, packColour(119, 0, 0)},  // shade 20
+        PressCase{"Grey14Edge", 800, "Grey", 8 + 6 * 104 + 81, 132, packColour(110, 110, 110)},  // shade 14
+        // 1024 wide: rows of 9; the ninth box (x from 840) can be picked.
+        PressCase{"Blue12At1024", 1024, "Blue", 8 + 2 * 104 + 40, 132 + 16, 16711680},  // shade 12
+        PressCase{"NinthBoxAt1024", 1024, "Blue", 880, 80, packColour(51, 51, 255)},      // shade 9
+        PressCase{"Brown18FarCorner", 1024, "Brown", 921, 132 + 33, packColour(170, 85, 0)},  // shade 18, its far corner
+        PressCase{"GapAfterTheNinth", 1024, "Blue", 930, 80, 0},                            // the gap after the ninth
+        PressCase{"Green20At1024", 1024, "Green", 8 + 1 * 104 + 10, 198 + 10, packColour(0, 119, 0)}),  // shade 20
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaletteEditor, ShadePagesReplaceEachOtherAndHideTheWayBack) {
+    EditorRig rig;
+    rig.setPalette({A}, 2);
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    EXPECT_EQ(rig.host.colormode4, 2);
+    EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Please choose a shade of blue:"});
+    EXPECT_EQ(rig.form.visibleMenus(), (std::vector<std::string>{"Choose color", "Choose non-color"}));
+    EXPECT_FALSE(rig.button("Delete Color").visible());
+    EXPECT_FALSE(rig.clickMenu("Choose non-color", "White"));
+    EXPECT_FALSE(rig.clickMenu("Choose non-color", "Black"));
+    EXPECT_EQ(rig.surface.pixelAt(8, 66), shadeColour(kShadeBlue, 1));
+
+    // The same family again leaves the page alone.
+    rig.surface.setPixelAt(500, 500, 77);
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    EXPECT_EQ(rig.surface.pixelAt(500, 500), 77u);
+
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Red"));
+    EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Please choose a shade of red:"});
+    EXPECT_EQ(rig.surface.pixelAt(8, 66), shadeColour(kShadeRed, 1));
+    EXPECT_EQ(rig.surface.pixelAt(500, 500), kWhite);
+
+    rig.form.pressMouse({1, 20, 70});
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Chosen colors (in order of importance):"});
+    EXPECT_TRUE(rig.clickMenu("Choose non-color", "White"));
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, static_cast<std::int32_t>(shadeColour(kShadeRed, 1)),
+                                                        16777213}));
+    EXPECT_TRUE(rig.clickMenu("Choose non-color", "Black"));
+    EXPECT_EQ(rig.palette().back(), 2);
+    EXPECT_EQ(rig.numsquare, 5);
+}
+
+TEST(PaletteEditor, PicksFillAFullPaletteUpToSlot64) {
+    EditorRig rig;
+    rig.setPalette({A, B, C, A, B}, 6);
+    ASSERT_TRUE(rig.enterEditor());
+    rig.pressSwatch(2);
+    ASSERT_TRUE(rig.clickMenu("Choose non-color", "Black"));
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, 2, C, A, B}));
+    EXPECT_EQ(rig.numsquare, 6);
+
+    EditorRig full;
+    full.setPalette(kFull, 64);
+    ASSERT_TRUE(full.enterEditor());
+    ASSERT_EQ(full.numsquare, 64);
+    ASSERT_TRUE(full.clickMenu("Choose non-color", "White"));
+    EXPECT_EQ(full.palcolors[64], 16777213);
+    EXPECT_EQ(full.numsquare, 64);
+}
+
+// ---- The whole page is cleared ------------------------------------------------------
+
+TEST(PaletteEditor, WideFormsAreClearedBeyondAThousandPixels) {
+    EditorRig rig(1280, 720);
+    rig.setPalette(fullPalette(), 64);
+    ASSERT_TRUE(rig.enterEditor());
+    // Slot 13 stands at x = 1208 on a form 1280 wide.
+    EXPECT_EQ(rig.surface.pixelAt(1208 + 42, 66), static_cast<Colour>(13 * 1000 + 7));
+    ASSERT_TRUE(rig.click("Reset Colors"));
+    EXPECT_EQ(rig.surface.pixelAt(1208 + 42, 66), kWhite);
+    EXPECT_EQ(rig.surface.pixelAt(1279, 719), kWhite);
+
+    rig.setPalette(fullPalette(), 64);
+    rig.pressSwatch(1);  // draws without clearing: all 64 again
+    ASSERT_EQ(rig.surface.pixelAt(1208 + 42, 66), static_cast<Colour>(13 * 1000 + 7));
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    EXPECT_EQ(rig.surface.pixelAt(1208 + 42, 66), kWhite);
+    // On this form the shade rows hold 12 boxes; the twelfth can be picked.
+    EXPECT_EQ(rig.surface.pixelAt(8 + 11 * 104 + 40, 80), 16711680u);
+    rig.form.pressMouse({1, 8 + 11 * 104 + 40, 80});
+    EXPECT_EQ(rig.palcolors[1], 16711680);
+}
+
+// ---- Save and load pages -------------------------------------------------------------
+
+TEST(PaletteEditor, SaveThenLoadThroughThePagesGivesTheSamePaletteAndBytes) {
+    EditorRig rig;
+    rig.setPalette({}, 1);
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    rig.form.pressMouse({1, 8 + 4 * 104 + 40, 132 + 16});  // shade 12
+    ASSERT_TRUE(rig.clickMenu("Choose non-color", "White"));
+    ASSERT_TRUE(rig.clickMenu("Choose non-color", "Black"));
+    const std::vector<std::int32_t> made = {16711680, 16777213, 2};
+    ASSERT_EQ(rig.palette(), made);
+
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    EXPECT_EQ(rig.editor->state(), 3);
+    EXPECT_EQ(rig.host.colormode4, 3);
+    EXPECT_EQ(rig.form.visibleMenus(), std::vector<std::string>{"Options"});
+    EXPECT_FALSE(rig.clickMenu("Options", "Quit to main page"));  // the menu is disabled here
+    ASSERT_TRUE(rig.Text11().typeOver("  mine.palette"));
+    EXPECT_EQ(rig.Text11().text(), "  mine.palette");
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.form.visibleMenus(),
+              (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
+    const std::string bytes = readFile(rig.dir / "mine.palette");
+    std::string expected = "16711680\r\n16777213\r\n2\r\n";
+    for (int i = 0; i < 61; ++i) expected += "0\r\n";
+    expected += "4\r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(rig.File2().entries(), std::vector<std::string>{"mine.palette"});
+    EXPECT_EQ(rig.File3().entries(), std::vector<std::string>{"mine.palette"});
+
+    ASSERT_TRUE(rig.click("Reset Colors"));
+    ASSERT_TRUE(rig.palette().empty());
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.editor->state(), 4);
+    EXPECT_EQ(rig.host.colormode4, 4);
+    EXPECT_EQ(rig.Text7().text(), "mine.palette");  // the first file when none was chosen
+    EXPECT_TRUE(rig.Text7().readOnly());
+    ASSERT_TRUE(rig.File2().clickEntry(0));
+    EXPECT_EQ(rig.editor->lastChosenFile(), "mine.palette");
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.palette(), made);
+    EXPECT_EQ(rig.numcolors, 4);
+    EXPECT_EQ(rig.numsquare, 4);
+
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    ASSERT_TRUE(rig.File3().clickEntry(0));
+    EXPECT_EQ(rig.Text11().text(), "mine.palette");
+    ASSERT_TRUE(rig.Text11().typeOver("again"));
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(readFile(rig.dir / "again.palette"), bytes);
+    EXPECT_EQ(rig.File2().entries(), (std::vector<std::string>{"again.palette", "mine.palette"}));
+}
+
+TEST(PaletteEditor, TheLoadPageOffersTheNameChosenBefore) {
+    EditorRig rig;
+    writeFile(rig.dir / "a.palette", "255\r\n");
+    writeFile(rig.dir / "b.palette", "65280\r\n");
+    rig.setPalette({}, 1);
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), "a.palette");
+    ASSERT_TRUE(rig.File2().clickEntry(1));
+    EXPECT_EQ(rig.Text7().text(), "b.palette");
+    ASSERT_TRUE(rig.click("Cancel"));
+    EXPECT_TRUE(rig.palette().empty());  // Cancel loads nothing
+    EXPECT_EQ(rig.editor->state(), 1);
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), "b.palette");
+    ASSERT_TRUE(rig.click("Done"));
+    // A short file: every slot after its end takes the last value read.
+    EXPECT_EQ(rig.palcolors[1], 65280);
+    EXPECT_EQ(rig.palcolors[64], 65280);
+    EXPECT_EQ(rig.numsquare, 64);
+}
+
+TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
+    struct Case {
+        const char* name;
+        const char* typed;  // nullptr: nothing typed
+        bool folderMissing;
+        const char* reasonHas;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no name", nullptr, false, "type a name"},
+             {"only an extension", ".palette", false, "type a name"},
+             {"a slash", "a/b", false, "cannot hold /"},
+             {"a missing folder", "mine", true, "mine.palette"},
+         }) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir other;
+        const fs::path folder = c.folderMissing ? other / "gone" : fs::path();
+        EditorRig rig(800, 600, folder);
+        writeFile(rig.dir / "keep.palette", "1\r\n");
+        rig.setPalette({A, B}, 3);
+        ASSERT_TRUE(rig.enterEditor());
+        ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+        if (c.typed != nullptr) {
+            ASSERT_TRUE(rig.Text11().typeOver(c.typed));
+        }
+        ASSERT_TRUE(rig.click("Done"));
+        EXPECT_EQ(rig.editor->state(), 3);
+        EXPECT_TRUE(rig.Text11().visible());
+        const std::vector<std::string> labels = rig.visibleLabels();
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_NE(labels[1].find(c.reasonHas), std::string::npos) << labels[1];
+        EXPECT_EQ(labels[1].find('\n'), std::string::npos);
+        EXPECT_EQ(readFile(rig.dir / "keep.palette"), "1\r\n");
+
+        ASSERT_TRUE(rig.click("Cancel"));
+        EXPECT_EQ(rig.editor->state(), 1);
+        EXPECT_EQ(rig.visibleLabels(), std::vector<std::string>{"Chosen colors (in order of importance):"});
+        EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, B}));
+    }
+}
+
+TEST(PaletteEditor, AnUnwritableFolderIsReportedAndTheOldFileKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
+    EditorRig rig;
+    writeFile(rig.dir / "mine.palette", "1\r\n");
+    ::chmod(rig.dir.path().c_str(), 0500);
+    rig.setPalette({A, B}, 3);
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    ASSERT_TRUE(rig.Text11().typeOver("mine"));
+    ASSERT_TRUE(rig.click("Done"));
+    ::chmod(rig.dir.path().c_str(), 0700);
+    EXPECT_EQ(rig.editor->state(), 3);
+    EXPECT_NE(rig.visibleLabels().back().find("Not saved: mine.palette"), std::string::npos);
+    EXPECT_EQ(readFile(rig.dir / "mine.palette"), "1\r\n");
+}
+
+TEST(PaletteEditor, AFileThatVanishedIsReportedAndLeftOffTheList) {
+    EditorRig rig;
+    writeFile(rig.dir / "gone.palette", "255\r\n");
+    rig.setPalette({A, B}, 3);
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    ASSERT_EQ(rig.Text7().text(), "gone.palette");
+    fs::remove(rig.dir / "gone.palette");
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 4);
+    EXPECT_NE(rig.visibleLabels().back().find("gone.palette is no longer"), std::string::npos);
+    EXPECT_TRUE(rig.File2().entries().empty());
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, B}));
+
+    // With no palette file at all, Done says so.
+    EditorRig empty;
+    ASSERT_TRUE(empty.enterEditor());
+    ASSERT_TRUE(empty.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(empty.Text7().text(), "");
+    ASSERT_TRUE(empty.click("Done"));
+    EXPECT_EQ(empty.editor->state(), 4);
+    EXPECT_EQ(empty.visibleLabels().back(), "There is no palette file to load.");
+}
+
+}  // namespace
+}  // namespace plorvane
