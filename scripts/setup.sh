@@ -1,36 +1,76 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only those that
-# are missing), then configures and builds Plorvane in ./build.
-#   bash scripts/setup.sh            # Release build in ./build
-#   BUILD_DIR=... BUILD_TYPE=... CMAKE_ARGS=... bash scripts/setup.sh
+# Installs the Debian packages that Plorvane needs (only those that are
+# missing), then configures and builds it.
+#   bash scripts/setup.sh run     # what the program needs; builds only the program
+#   bash scripts/setup.sh         # also the tests, benchmarks, sanitizers and fuzzers; builds all
+#   BUILD_DIR=... BUILD_TYPE=... CMAKE_ARGS=... bash scripts/setup.sh [run]
+# The build goes to ./build (a Release build) unless BUILD_DIR and BUILD_TYPE
+# say otherwise. As root it installs with apt-get, as another user through
+# sudo; without either it names the packages to install and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+what=${1:-all}
+case "$what" in
+  run | all) ;;
+  *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+esac
+
+# Building and running the program: the compiler and build tools, and Qt 6
+# on X11 with its platform plugin and a font.
+run_packages=(
   g++ cmake make pkg-config
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev fontconfig fonts-dejavu-core
+)
+# The tests and benchmarks: the test and benchmark libraries; for the
+# end-to-end tests a private X server, xdotool for input, the XFIXES headers
+# for the pointer check, and xrandr and Xephyr for two monitors; the
+# xscreensaver description and the manual page checks; /usr/bin/time for
+# bench/render_memory.sh; xdpyinfo and xwininfo for
+# scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
+# under a window manager, and desktop-file-validate for the desktop entry.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
-  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils xserver-xephyr libxcb1-dev libxfixes-dev
-  clang libclang-rt-dev time
-  # tests of the xscreensaver description and the manual page
+  xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
   libtinyxml2-dev man-db
-  # tests of the dialog's controls under a window manager, and of the desktop entry
+  time x11-utils
   openbox desktop-file-utils
 )
+# The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
+fuzz_packages=(
+  clang libclang-rt-dev
+)
+
+wanted=("${run_packages[@]}")
+[ "$what" = run ] || wanted+=("${test_packages[@]}" "${fuzz_packages[@]}")
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  elif command -v sudo >/dev/null 2>&1; then
+    apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
+  else
+    echo "Plorvane needs these Debian packages: ${missing[*]}" \
+      "(run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]})" >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+if [ "$what" = run ]; then
+  parts=(-DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF)
+  targets=(--target plorvane)
+else
+  parts=(-DBUILD_TESTING=ON -DPLORVANE_BENCH=ON)
+  targets=()
+fi
 build_dir=${BUILD_DIR:-build}
 # shellcheck disable=SC2086
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j"$(nproc)"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "${parts[@]}" ${CMAKE_ARGS:-}
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

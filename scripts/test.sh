@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (packages, configure, build) and runs every test.
+# Installs what the program, its tests, the sanitizer build and the fuzzers
+# need, builds everything in ./build and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "generator_test_support.h"
+#include "support/temp_dir.h"
 
 namespace plorvane {
 namespace {
@@ -345,8 +346,9 @@ TEST(ShapeGenerator, UnreadablePaletteFileEndsTheCallBeforeAnythingIsDrawn) {
     st.upalette = 1;
     st.palcolors[1] = 255;
     st.swidth = 200;
+    const testing::TempDir folder;
     rig.host.entries = {"gone.palette"};
-    rig.host.folder = testing_support::freshFolder("gone");
+    rig.host.folder = folder.path();
     rig.generator.makeshape();
     EXPECT_TRUE(rig.host.calls.empty());
     EXPECT_EQ(countColour(rig.surface, kBlack), 640 * 480);

@@ -54,6 +54,9 @@ protected:
         // Qt keeps some memory until the process ends; that is no leak of ours.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
         env.push_back("XSCREENSAVER_WINDOW=");
+        // Without one Qt makes its runtime folder in the temporary folder
+        // and leaves it there.
+        env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
         return Process(args, env);
     }
 
@@ -212,7 +215,12 @@ TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
     }
     EXPECT_EQ(formEvents, 0);
 
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+    // Moves that wait together in the program's queue may be merged into
+    // one by the toolkit (a busy machine), so give each its own moment.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(100 + 50 * i), "300"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
 }

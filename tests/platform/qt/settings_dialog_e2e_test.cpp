@@ -138,6 +138,7 @@ TEST_F(SettingsDialogEndToEnd, TheNextDisplayRunShowsWhatDoneSaved) {
     // The screensaver shows one moving shape of that size: a picture box of
     // 402 x 402 pixels (the shape and its frame) on the border colour.
     Process saver({PLORVANE_BIN, "/S"}, {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string(),
+                                         "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
                                          "ASAN_OPTIONS=detect_leaks=0", "XSCREENSAVER_WINDOW="});
     int width = 0, height = 0;
     EXPECT_TRUE(waitUntil([&] {
