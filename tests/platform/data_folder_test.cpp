@@ -116,7 +116,7 @@ TEST(DataFolder, HomeUnsetTakesTheUsersHomeFolder) {
 #endif  // !_WIN32
 
 #ifdef _WIN32
-// The Windows rule: PLORVANE_HOME as it stands, else APPDATA\\Plorvane when
+// The Windows rule: PLORVANE_HOME as it stands, else APPDATA\Plorvane when
 // APPDATA is an absolute path, else none.
 TEST(DataFolder, WindowsLocationFromTheEnvironment) {
     struct Case {
