@@ -111,7 +111,14 @@ TEST_F(SettingsDialogEndToEnd, ShowsASymmetricPreviewAndDoneWritesTheLimitedSize
     // Tiles of 200 at a pitch of 201 from (1, 1) of the drawing area; the
     // tile at column 2, row 1 lies clear of the controls.
     EXPECT_TRUE(blockIsSymmetric(img, kWidth, 1 + 201 * 2, top + 1 + 201, 199));
-    EXPECT_NE(img[static_cast<std::size_t>(top + 300) * kWidth + 500], img[static_cast<std::size_t>(top + 250) * kWidth + 450]);
+    // A shape, not an empty tile: more than the border colour. (Any two
+    // given pixels may both fall on the outline, which has that colour too.)
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < 199; ++x)
+            colours.push_back(img[static_cast<std::size_t>(top + 1 + 201 + y) * kWidth + 1 + 201 * 2 + x]);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 2);
 
     ASSERT_TRUE(typeInto(2040, 1560, "999"));  // the size field
     ASSERT_TRUE(clickAt(9600 + 600, 240 + 240));  // Done
