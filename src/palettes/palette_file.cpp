@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/file_list.h"
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 
 namespace plorvane {
@@ -94,8 +95,8 @@ bool preparePaletteFolder(const DataFolder& data, std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return true;
     if (!data.ensureExists(error)) return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = folder.string() + ": cannot create the folder: " + std::strerror(errno);
+    if (std::string reason; !makePrivateFolder(folder, reason)) {
+        if (error) *error = folder.string() + ": cannot create the folder: " + reason;
         return false;
     }
     if (!std::filesystem::is_directory(folder, ec)) {

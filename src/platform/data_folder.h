@@ -9,16 +9,17 @@
 
 namespace plorvane {
 
-// Where the data folder is looked up: the environment and the user's entry
-// in the password database. Tests give their own.
+// Where the data folder is looked up: the environment and, on POSIX systems,
+// the user's entry in the password database. Tests give their own.
 struct DataFolderSources {
     // The value of an environment variable; nothing when it is not set.
     std::function<std::optional<std::string>(const char* name)> variable;
     // The home folder of the user who runs the program, from the password
-    // database; nothing when the user has no entry there.
+    // database; nothing when the user has no entry there. Not used on Windows.
     std::function<std::optional<std::string>()> accountHome;
 
-    // The process's environment and getpwuid(getuid()).
+    // The process's environment and getpwuid(getuid()); on Windows the
+    // environment alone, its values in UTF-8.
     static DataFolderSources system();
 };
 
@@ -36,6 +37,10 @@ public:
     // be started, so that starts from different folders share no marker, lock
     // or settings; with no absolute home at all there is no data folder (see
     // isNone()).
+    // On Windows the first of:
+    //   - %PLORVANE_HOME%, when set and not empty, as it stands;
+    //   - %APPDATA%\Plorvane, when %APPDATA% is an absolute path;
+    // and no data folder otherwise.
     static DataFolder fromEnvironment();
     static DataFolder fromEnvironment(const DataFolderSources& sources);
 
@@ -49,12 +54,16 @@ public:
     std::filesystem::path lockFile() const { return inside("Plorvane.lock"); }
     std::filesystem::path paletteFolder() const { return inside("Plorvane-palettes"); }
 
-    // Creates the folder (mode 0700, parents as needed) when it does not exist.
+    // Creates the folder (mode 0700 where files have modes, parents as
+    // needed) when it does not exist.
     // False with a reason when it cannot be created or is not a folder, or
     // when there is no data folder.
     bool ensureExists(std::string* error = nullptr) const;
 
 private:
+    // Why there is no data folder, in words for the user.
+    static const char* const kNoFolderReason;
+
     std::filesystem::path inside(const char* name) const { return root_.empty() ? root_ : root_ / name; }
 
     std::filesystem::path root_;

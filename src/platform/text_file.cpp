@@ -1,15 +1,11 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+
+#include "platform/file_system.h"
 
 namespace plorvane {
 
@@ -27,10 +23,6 @@ Int wholeInRange(double v) {
     return static_cast<Int>(r);
 }
 
-std::string errnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 ValueReader::ValueReader(std::string text) : text_(std::move(text)) {
@@ -39,32 +31,9 @@ ValueReader::ValueReader(std::string text) : text_(std::move(text)) {
 }
 
 std::optional<ValueReader> ValueReader::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    text.resize(static_cast<std::size_t>(
-        std::min<long long>(static_cast<long long>(st.st_size), static_cast<long long>(kMaxFileBytes))));
-    std::size_t got = 0;
-    bool failed = false;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (failed) return std::nullopt;
-    text.resize(got);
-    return ValueReader(std::move(text));
+    std::optional<std::string> text = readRegularFile(path, kMaxFileBytes);
+    if (!text) return std::nullopt;
+    return ValueReader(std::move(*text));
 }
 
 bool ValueReader::readToken(std::string_view& token) {
@@ -175,89 +144,6 @@ void LineWriter::line(std::initializer_list<double> values) {
 void LineWriter::text(std::string_view line) {
     out_.append(line);
     out_ += "\r\n";
-}
-
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
-    auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
-        return false;
-    };
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string tmpl = (folder / name).string();
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errnoText("cannot create a temporary file"));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string reason = errnoText("cannot write");
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return fail(std::move(reason));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        std::string reason = errnoText("cannot flush");
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return fail(std::move(reason));
-    }
-    if (::close(fd) != 0) {
-        std::string reason = errnoText("cannot close");
-        ::unlink(tmpl.c_str());
-        return fail(std::move(reason));
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        std::string reason = errnoText("cannot replace the file");
-        ::unlink(tmpl.c_str());
-        return fail(std::move(reason));
-    }
-    // Make the rename itself durable; a failure here loses nothing.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-bool writeFileInPlace(const std::filesystem::path& path, std::string_view content, std::string* error) {
-    auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
-        return false;
-    };
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting
-    // for one. No O_TRUNC: nothing is emptied before the type is known.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) return fail(errnoText("cannot open for writing"));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        std::string reason = errnoText("cannot empty");
-        ::close(fd);
-        return fail(std::move(reason));
-    }
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string reason = errnoText("cannot write");
-            ::close(fd);
-            return fail(std::move(reason));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return fail(errnoText("cannot close"));
-    return true;
 }
 
 }  // namespace plorvane

@@ -91,6 +91,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // files whose loss costs nothing. Refuses, without waiting and without
 // changing anything, a path that is not a regular file (a folder, a FIFO, a
 // device). False with a one-line reason in `error` (when given) on failure.
+// (On Windows a new file takes the access rules of its folder.)
 bool writeFileInPlace(const std::filesystem::path& path, std::string_view content,
                       std::string* error = nullptr);
 

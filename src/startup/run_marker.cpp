@@ -1,11 +1,5 @@
 #include "startup/run_marker.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "platform/text_file.h"
@@ -28,45 +22,17 @@ bool runMarkerSaysRunning(const DataFolder& data) {
     return reader->read(first) && first == static_cast<double>(RunMarker::DisplayRunning);
 }
 
-DisplayClaim::~DisplayClaim() { release(); }
-
-DisplayClaim::DisplayClaim(DisplayClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-DisplayClaim& DisplayClaim::operator=(DisplayClaim&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-void DisplayClaim::release() {
-    if (fd_ >= 0) {
-        // Closing the only descriptor of this open file releases the lock.
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
 ClaimAttempt claimDisplay(const DataFolder& data) {
-    data.ensureExists();  // a failure shows up in the open below
-    // O_NONBLOCK: a FIFO or a device at the lock's path must not hold the
-    // start; it is refused just below.
-    const int fd = ::open(data.lockFile().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0) return {ClaimOutcome::Unavailable, DisplayClaim()};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {ClaimOutcome::Unavailable, DisplayClaim()};
+    data.ensureExists();  // a failure shows up in the lock below
+    FileLock lock;
+    switch (FileLock::tryLock(data.lockFile(), lock)) {
+        case FileLock::Outcome::Locked:
+            return {ClaimOutcome::Claimed, DisplayClaim(std::move(lock))};
+        case FileLock::Outcome::HeldElsewhere:
+            return {ClaimOutcome::HeldElsewhere, DisplayClaim()};
+        case FileLock::Outcome::Unavailable:
+            break;
     }
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) return {ClaimOutcome::Claimed, DisplayClaim(fd)};
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return {ClaimOutcome::HeldElsewhere, DisplayClaim()};
     return {ClaimOutcome::Unavailable, DisplayClaim()};
 }
 

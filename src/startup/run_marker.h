@@ -6,15 +6,18 @@
 // display runs, "0" otherwise. Other programs may read it, so it keeps that
 // form. On its own it cannot keep two displays apart (a check followed by a
 // write is no claim) and a display that is killed leaves "987" behind. So a
-// display also holds an advisory lock (flock) on DataFolder::lockFile() for as
-// long as it runs; the lock goes away with the process however it ends, and
-// the lock, not the marker, decides whether a display is running. Only where
-// no lock can be taken does the marker decide, as it did on its own.
+// display also holds an exclusive lock (FileLock: flock, or LockFileEx on
+// Windows) on DataFolder::lockFile() for as long as it runs; the lock goes
+// away with the process however it ends, and the lock, not the marker,
+// decides whether a display is running. Only where no lock can be taken does
+// the marker decide, as it did on its own.
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 
 namespace plorvane {
 
@@ -41,28 +44,23 @@ ClaimAttempt claimDisplay(const DataFolder& data);
 
 // The lock of a running display. Holding the object holds the lock; it is
 // released when the object is destroyed (or the process ends). Move only.
-// The descriptor is close-on-exec, so programs started by the display do not
-// inherit the claim (a child made by fork alone shares it). A default-made
-// claim holds nothing.
+// The lock file is not inherited (close-on-exec), so programs started by the
+// display do not inherit the claim (a child made by fork alone shares it). A
+// default-made claim holds nothing.
 class DisplayClaim {
 public:
     DisplayClaim() = default;
-    ~DisplayClaim();
-    DisplayClaim(DisplayClaim&& other) noexcept;
-    DisplayClaim& operator=(DisplayClaim&& other) noexcept;
-    DisplayClaim(const DisplayClaim&) = delete;
-    DisplayClaim& operator=(const DisplayClaim&) = delete;
 
     // Whether this object holds the lock (false when the lock file could not
     // be used and the start went by the marker alone).
-    bool holdsLock() const { return fd_ >= 0; }
+    bool holdsLock() const { return lock_.held(); }
     // Releases the lock now.
-    void release();
+    void release() { lock_.release(); }
 
 private:
     friend ClaimAttempt claimDisplay(const DataFolder& data);
-    explicit DisplayClaim(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit DisplayClaim(FileLock lock) : lock_(std::move(lock)) {}
+    FileLock lock_;
 };
 
 enum class ClaimOutcome {
@@ -76,7 +74,7 @@ struct ClaimAttempt {
     DisplayClaim claim;  // holds the lock when the outcome is Claimed
 };
 
-// Tries once, without waiting, to take the display lock (LOCK_EX | LOCK_NB on
+// Tries once, without waiting, to take the display lock (FileLock::tryLock on
 // DataFolder::lockFile(), created when missing along with the data folder).
 // Unavailable when the lock file cannot be made or opened (a read-only data
 // folder), when it is not a regular file (a folder, a FIFO: opened without

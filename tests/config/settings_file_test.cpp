@@ -90,9 +90,11 @@ TEST(SettingsWrite, DoneWithDialogDefaultsAndNoEarlierFile) {
     expected += " 1\r\n";
     EXPECT_EQ(readFile(folder.settingsFile()), expected);
     EXPECT_EQ(splitLines(expected).size(), 66u);
+#ifndef _WIN32  // (on Windows a folder takes its parent's access rules)
     // The data folder is made for the program alone.
     EXPECT_EQ(std::filesystem::status(folder.root()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST(SettingsWrite, SlotsAboveTheCountAreZeroAndNumbersKeepTheirForm) {
@@ -253,6 +255,7 @@ TEST(SettingsWrite, WhatTheDialogWritesItReadsBack) {
 }
 
 TEST(SettingsWrite, AFailedWriteKeepsTheOldFileWhole) {
+    PLORVANE_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     TempDir tmp;
     const DataFolder folder(tmp.path());
     const std::string old = "old settings that must survive\r\n";
@@ -610,8 +613,10 @@ TEST(PaletteFolderForDisplay, CreatedOnceOrGivenUp) {
     const DataFolder fresh(tmp / "data");
     EXPECT_TRUE(preparePaletteFolderForDisplay(fresh));
     EXPECT_TRUE(std::filesystem::is_directory(fresh.paletteFolder()));
+#ifndef _WIN32  // (on Windows a folder takes its parent's access rules)
     EXPECT_EQ(std::filesystem::status(fresh.paletteFolder()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+#endif
     writeFile(fresh.paletteFolder() / "a.palette", "1\r\n");
     EXPECT_TRUE(preparePaletteFolderForDisplay(fresh));  // an existing folder is kept as it is
     EXPECT_TRUE(std::filesystem::exists(fresh.paletteFolder() / "a.palette"));

@@ -365,6 +365,7 @@ TEST(ConfigDialog, CancelCloseAndEscapeLeaveTheFileByteForByte) {
 }
 
 TEST(ConfigDialog, ADoneThatCannotWriteKeepsTheDialogAndTheOldFile) {
+    PLORVANE_SKIP_WITHOUT_FILE_SIZE_LIMIT();
     DialogRun run;
     SettingsFields f = doneWithDefaults();
     f.swidth = 123;

@@ -4,8 +4,10 @@
 #include "palettes/palette_editor.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -468,6 +470,9 @@ TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
 }
 
 TEST(PaletteEditor, AnUnwritableFolderIsReportedAndTheOldFileKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder modes are POSIX; Windows folders have access lists";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
     EditorRig rig;
     writeFile(rig.dir / "mine.palette", "1\r\n");
@@ -481,6 +486,7 @@ TEST(PaletteEditor, AnUnwritableFolderIsReportedAndTheOldFileKept) {
     EXPECT_EQ(rig.editor->state(), 3);
     EXPECT_NE(rig.visibleLabels().back().find("Not saved: mine.palette"), std::string::npos);
     EXPECT_EQ(readFile(rig.dir / "mine.palette"), "1\r\n");
+#endif
 }
 
 TEST(PaletteEditor, AFileThatVanishedIsReportedAndLeftOffTheList) {

@@ -1,10 +1,12 @@
 #include "palettes/palette_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -225,6 +227,17 @@ TEST_F(PaletteFileTest, RoundTrip) {
 }
 
 TEST_F(PaletteFileTest, ListsPaletteFilesInByteOrder) {
+#ifdef _WIN32
+    // Names that differ only in case are one file there, and Wine makes no
+    // symbolic links: a capital C stands for the capital A.
+    for (const char* name : {"b.palette", "a.palette", "C.palette", "\xc3\xa9.palette", "z.txt",
+                             ".hidden.palette", ".palette", "x.palette.tmp", "x.PALETTE", "a b.palette"}) {
+        writeFile(dir.path() / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name))), "1\r\n");
+    }
+    fs::create_directory(dir / "folder.palette");
+    const std::vector<std::string> expected = {"C.palette", "a b.palette", "a.palette", "b.palette",
+                                               "\xc3\xa9.palette"};
+#else
     for (const char* name : {"b.palette", "a.palette", "A.palette", "\xc3\xa9.palette", "z.txt",
                              ".hidden.palette", ".palette", "x.palette.tmp", "x.PALETTE", "a b.palette"}) {
         writeFile(dir / name, "1\r\n");
@@ -234,6 +247,7 @@ TEST_F(PaletteFileTest, ListsPaletteFilesInByteOrder) {
     fs::create_symlink(dir / "missing", dir / "dangling.palette");
     const std::vector<std::string> expected = {"A.palette", "a b.palette", "a.palette", "b.palette",
                                                "link.palette", "\xc3\xa9.palette"};
+#endif
     EXPECT_EQ(listPaletteFiles(folder()), expected);
     // The display's file list shows the very same entries.
     FileList display;
@@ -295,10 +309,13 @@ TEST_F(PaletteFileTest, HugeLineAndBinaryFileReadWithoutHarm) {
 TEST_F(PaletteFileTest, FilesThatCannotBeOpenedChangeNothing) {
     fs::create_directory(dir / "folder.palette");
     writeFile(dir / "plain", "x");
+    std::vector<fs::path> unreadable = {dir / "folder.palette", dir / "missing.palette",
+                                        dir / "plain" / "under-a-file.palette"};
+#ifndef _WIN32  // (no FIFOs in the Windows file system)
     ASSERT_EQ(::mkfifo((dir / "pipe.palette").c_str(), 0600), 0);
+    unreadable.push_back(dir / "pipe.palette");
+#endif
     const PaletteSlots before = fullPalette();
-    const std::vector<fs::path> unreadable = {dir / "folder.palette", dir / "missing.palette",
-                                              dir / "plain" / "under-a-file.palette", dir / "pipe.palette"};
     for (const fs::path& file : unreadable) {
         PaletteSlots slots = before;
         double numcolors = 11;
@@ -328,6 +345,9 @@ TEST_F(PaletteFileTest, FailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(PaletteFileTest, WriteThatRunsOutOfRoomKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of written files";
+#else
     // Permission bits do not stop root, a file size limit does: the child
     // process may write no more than 100 bytes to any file.
     const std::string old = "255\r\n" + zeroLines(63) + "2\r\n";
@@ -347,18 +367,22 @@ TEST_F(PaletteFileTest, WriteThatRunsOutOfRoomKeepsTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have failed";
     EXPECT_EQ(readFile(dir / "sunset.palette"), old);
     EXPECT_EQ(entries(), std::vector<std::string>{"sunset.palette"});
+#endif
 }
 
 TEST(PaletteFolder, CreatedWithTheDataFolder) {
     TempDir dir;
     const DataFolder data(dir / "home" / "plorvane");
     ASSERT_TRUE(preparePaletteFolder(data));
+    EXPECT_TRUE(fs::is_directory(data.paletteFolder()));
+#ifndef _WIN32  // (on Windows a folder takes its parent's access rules)
     struct stat st {};
     ASSERT_EQ(::stat(data.paletteFolder().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(data.root().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
     EXPECT_TRUE(preparePaletteFolder(data));  // already there
     EXPECT_TRUE(listPaletteFiles(data.paletteFolder()).empty());
     ASSERT_TRUE(savePalette(data.paletteFolder(), "sunset", slotsOf({255}), 2));

@@ -1,9 +1,11 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -13,6 +15,25 @@
 
 namespace plorvane {
 namespace {
+
+// Sources with the given variables (nullptr: not set) and home folder in
+// the password database (nullptr: the user has no entry).
+DataFolderSources sourcesOf(std::map<std::string, const char*> variables, const char* accountHome) {
+    DataFolderSources s;
+    s.variable = [variables](const char* name) -> std::optional<std::string> {
+        const auto it = variables.find(name);
+        if (it == variables.end() || !it->second) return std::nullopt;
+        return std::string(it->second);
+    };
+    s.accountHome = [accountHome]() -> std::optional<std::string> {
+        if (!accountHome) return std::nullopt;
+        return std::string(accountHome);
+    };
+    return s;
+}
+
+#ifndef _WIN32
+// The POSIX rule: PLORVANE_HOME, XDG_CONFIG_HOME, HOME, the password database.
 
 // Sets (or unsets) an environment variable for the life of the object.
 class ScopedEnv {
@@ -54,22 +75,6 @@ TEST(DataFolder, LocationFromTheEnvironment) {
     EXPECT_EQ(folder.paletteFolder(), "/d/Plorvane-palettes");
 }
 
-// Sources with the given variables (nullptr: not set) and home folder in
-// the password database (nullptr: the user has no entry).
-DataFolderSources sourcesOf(std::map<std::string, const char*> variables, const char* accountHome) {
-    DataFolderSources s;
-    s.variable = [variables](const char* name) -> std::optional<std::string> {
-        const auto it = variables.find(name);
-        if (it == variables.end() || !it->second) return std::nullopt;
-        return std::string(it->second);
-    };
-    s.accountHome = [accountHome]() -> std::optional<std::string> {
-        if (!accountHome) return std::nullopt;
-        return std::string(accountHome);
-    };
-    return s;
-}
-
 TEST(DataFolder, WithoutAnAbsoluteHomeThePasswordDatabaseGivesIt) {
     struct Case {
         const char* xdg;
@@ -108,6 +113,41 @@ TEST(DataFolder, HomeUnsetTakesTheUsersHomeFolder) {
     EXPECT_TRUE(folder.isNone() || folder.root().is_absolute());
 }
 
+#endif  // !_WIN32
+
+#ifdef _WIN32
+// The Windows rule: PLORVANE_HOME as it stands, else APPDATA\Plorvane when
+// APPDATA is an absolute path, else none.
+TEST(DataFolder, WindowsLocationFromTheEnvironment) {
+    struct Case {
+        const char* plorvaneHome;
+        const char* appData;
+        const char* expected;  // empty: no data folder
+    };
+    const Case cases[] = {
+        {"D:\\p\\home", "C:\\Users\\u\\AppData\\Roaming", "D:\\p\\home"},
+        {nullptr, "C:\\Users\\u\\AppData\\Roaming", "C:\\Users\\u\\AppData\\Roaming\\Plorvane"},
+        {"", "C:\\Roaming", "C:\\Roaming\\Plorvane"},
+        {nullptr, "relative", ""},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+        // UTF-8 in, the same name out (not through the ANSI code page).
+        {"C:\\D\xc3\xa9j\xc3\xa0", nullptr, "C:\\D\xc3\xa9j\xc3\xa0"},
+    };
+    for (const Case& c : cases) {
+        const DataFolder folder =
+            DataFolder::fromEnvironment(sourcesOf({{"PLORVANE_HOME", c.plorvaneHome}, {"APPDATA", c.appData}}, nullptr));
+        EXPECT_EQ(folder.root(), std::filesystem::path(std::u8string(
+                                     reinterpret_cast<const char8_t*>(c.expected))))
+            << (c.appData ? c.appData : "(unset)");
+    }
+    const DataFolder folder("C:\\d");
+    EXPECT_EQ(folder.settingsFile(), "C:\\d\\Plorvane.settings");
+    EXPECT_EQ(folder.markerFile(), "C:\\d\\Plorvane.tempfile");
+    EXPECT_EQ(folder.paletteFolder(), "C:\\d\\Plorvane-palettes");
+}
+#endif
+
 TEST(DataFolder, NoDataFolderNamesNoFileAndMakesNothing) {
     testing::TempDir dir;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -128,9 +168,12 @@ TEST(DataFolder, EnsureExistsCreatesAPrivateFolder) {
     testing::TempDir dir;
     const DataFolder folder(dir / "config" / "plorvane");
     ASSERT_TRUE(folder.ensureExists());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.root()));
+#ifndef _WIN32  // (on Windows the folder takes its parent's access rules)
     struct stat st {};
     ASSERT_EQ(::stat(folder.root().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
     EXPECT_TRUE(folder.ensureExists());  // already there
 
     testing::writeFile(dir / "file", "x");

@@ -1,7 +1,9 @@
 #include "startup/dispatch.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +19,10 @@
 #include "platform/headless/headless_platform.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
+#ifndef _WIN32
 #include "support/child_process.h"
+#endif
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -329,10 +334,10 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+        if (value) testing::setVariable(name, value); else testing::unsetVariable(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+        if (old_) testing::setVariable(name_, old_->c_str()); else testing::unsetVariable(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -360,7 +365,7 @@ TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
         for (int slot = 1; slot <= 65; ++slot) text += std::to_string(slot <= 64 ? colour : 64) + "\r\n";
         writeFile(env.data.paletteFolder() / name, text);
     }
-    const ScopedEnv home("PLORVANE_HOME", env.data.root().c_str());
+    const ScopedEnv home("PLORVANE_HOME", env.data.root().string().c_str());
 
     std::set<Colour> picked;
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
@@ -393,6 +398,10 @@ TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
     }
     EXPECT_GE(picked.size(), 2u);  // the seeds do not all pick one file
 }
+
+#ifndef _WIN32
+// POSIX only: a FIFO, a test process made by fork(), and the home folder
+// rules of POSIX systems.
 
 // A FIFO where the lock file belongs: "/S" neither waits for a writer nor
 // ends without a word; it shows the screensaver within moments.
@@ -462,6 +471,7 @@ TEST_F(EntryPointTest, WithHomeUnsetNoFolderIsMadeUnderTheCurrentOne) {
     EXPECT_TRUE(shownDuringRun);
     EXPECT_TRUE(std::filesystem::is_empty(start));
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace plorvane

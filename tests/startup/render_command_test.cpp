@@ -9,6 +9,7 @@
 
 #include "generator/generator_test_support.h"
 #include "image_decoding.h"
+#include "support/environment.h"
 
 namespace plorvane {
 namespace {
@@ -31,10 +32,10 @@ protected:
     void SetUp() override {
         home = testing_support::freshFolder(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ::setenv("PLORVANE_HOME", home.c_str(), 1);
+        plorvane::testing::setVariable("PLORVANE_HOME", home.string().c_str());
     }
     void TearDown() override {
-        ::unsetenv("PLORVANE_HOME");
+        plorvane::testing::unsetVariable("PLORVANE_HOME");
         std::filesystem::remove_all(home);
     }
     void writeSettings(const std::string& line1) {

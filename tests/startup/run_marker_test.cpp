@@ -1,13 +1,16 @@
 #include "startup/run_marker.h"
 
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "support/child_process.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace plorvane {
@@ -27,6 +32,8 @@ using plorvane::testing::TempDir;
 using plorvane::testing::writeFile;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// Processes made by fork() that race for the claim.
 struct Pipe {
     int read = -1;
     int write = -1;
@@ -130,6 +137,7 @@ private:
     std::vector<Pipe> reports_;
     std::vector<pid_t> pids_;
 };
+#endif  // !_WIN32
 
 class RunMarkerTest : public ::testing::Test {
 protected:
@@ -161,6 +169,8 @@ TEST_F(RunMarkerTest, FailedWriteIsReported) {
     EXPECT_TRUE(fs::is_directory(data.markerFile()));
 }
 
+#ifndef _WIN32
+// Symbolic links, modes, FIFOs, and switching to another user.
 mode_t modeOf(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -278,6 +288,7 @@ TEST_F(RunMarkerTest, ReadOnlyFolderWithAWritableMarker) {
     EXPECT_EQ(run.report, "P:0\r\n first runs:987\r\n second ends end:0\r\n");
     EXPECT_FALSE(fs::exists(data.lockFile()));
 }
+#endif  // !_WIN32
 
 TEST_F(RunMarkerTest, StartCheckReadsTheFirstValue) {
     EXPECT_FALSE(runMarkerSaysRunning(data));  // no file
@@ -316,6 +327,8 @@ TEST_F(RunMarkerTest, ClaimIsHeldUntilReleased) {
     EXPECT_TRUE(fs::exists(data.lockFile()));
 }
 
+#ifndef _WIN32
+// Reads /proc to see what a started program inherits.
 TEST_F(RunMarkerTest, ClaimIsNotInheritedAcrossExec) {
     ClaimAttempt attempt = claimDisplay(data);
     ASSERT_EQ(attempt.outcome, ClaimOutcome::Claimed);
@@ -333,7 +346,10 @@ TEST_F(RunMarkerTest, ClaimIsNotInheritedAcrossExec) {
     }
     EXPECT_EQ(found, 1);
 }
+#endif  // !_WIN32
 
+#ifndef _WIN32
+// Separate processes made by fork(), and killed ones.
 TEST_F(RunMarkerTest, TwoSimultaneousStartsExactlyOneRuns) {
     for (int round = 0; round < 30; ++round) {
         ShowStarts starts(data, 2);
@@ -380,6 +396,7 @@ TEST_F(RunMarkerTest, KilledDisplayDoesNotBlock) {
     EXPECT_TRUE(claim->holdsLock());
     EXPECT_EQ(marker(), "987\r\n");
 }
+#endif  // !_WIN32
 
 TEST_F(RunMarkerTest, FirstStartEverWritesTheMarker) {
     std::optional<DisplayClaim> claim = startShowMode(data);
