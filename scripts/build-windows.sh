@@ -14,19 +14,7 @@ packages=(
   googletest
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  # Other builds on the machine may be installing too: one apt at a time.
-  $sudo flock /tmp/apt.lock apt-get update -qq
-  $sudo flock /tmp/apt.lock env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 build_dir=${BUILD_DIR:-build-windows}
 cmake -S . -B "$build_dir" \

@@ -44,24 +44,7 @@ fuzz_packages=(
 wanted=("${run_packages[@]}")
 [ "$what" = run ] || wanted+=("${test_packages[@]}" "${fuzz_packages[@]}")
 
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
-  elif command -v sudo >/dev/null 2>&1; then
-    apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
-  else
-    echo "Plorvane needs these Debian packages: ${missing[*]}" \
-      "(run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]})" >&2
-    exit 1
-  fi
-  echo "Installing: ${missing[*]}"
-  "${apt[@]}" update -qq
-  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${wanted[@]}"
 
 if [ "$what" = run ]; then
   parts=(-DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF)
