@@ -71,7 +71,11 @@ protected:
     }
     // Opens the menu on the bar at x and chooses its `downs`-th entry.
     bool chooseFromBar(int x, int downs) {
+        // The open menu is a window of its own on top of the form: keys sent
+        // before it is there would reach the form instead.
+        const auto before = server.topMappedChild(server.root());
         if (!server.xdotool({"mousemove", std::to_string(x), std::to_string(top / 2), "click", "1"})) return false;
+        waitUntil([&] { return server.topMappedChild(server.root()) != before; }, std::chrono::seconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<std::string> keys = {"key"};
         for (int i = 0; i < downs; ++i) keys.push_back("Down");
