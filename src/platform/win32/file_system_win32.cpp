@@ -172,18 +172,6 @@ bool writeFileInPlace(const std::filesystem::path& path, std::string_view conten
     return true;
 }
 
-FileLock::~FileLock() { release(); }
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, kNone);
-    }
-    return *this;
-}
-
 void FileLock::release() {
     if (handle_ != kNone) {
         // Closing the handle releases the lock taken through it.
