@@ -1,0 +1,320 @@
+#include "platform/win32/ui/dialog_form.h"
+
+#include <algorithm>
+
+namespace plorvane::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"PlorvaneDialogForm";
+// The form's caption: no frame shows it, the system's window lists do.
+constexpr wchar_t kCaption[] = L"Plorvane Screen-Saver: By Quillmere";
+
+// A popup without a frame: the client area is the window less the menu
+// bar. The form paints around its children, never over them.
+constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
+// Not shown in the task bar.
+constexpr DWORD kExtendedStyle = WS_EX_TOOLWINDOW;
+
+POINT pointOf(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool nonEmpty(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+
+}  // namespace
+
+NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) {
+    const HINSTANCE instance = host_.instance();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (!::GetClassInfoExW(instance, kClassName, &windowClass)) {
+        windowClass = WNDCLASSEXW{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &NativeDialogForm::windowProc;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        // No background brush: the drawing area paints every pixel itself.
+        windowClass.lpszClassName = kClassName;
+        if (!::RegisterClassExW(&windowClass)) return;
+    }
+
+    // The primary monitor starts at the origin of the virtual screen.
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    RECT frame{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&frame, kStyle, TRUE, kExtendedStyle);
+    width_ = std::max(0, screenWidth - static_cast<int>(frame.right - frame.left));
+    height_ = std::max(0, screenHeight - static_cast<int>(frame.bottom - frame.top));
+
+    bar_ = ::CreateMenu();
+    // The controls' font: the one the dialog layouts were drawn for.
+    font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    ::CreateWindowExW(kExtendedStyle, kClassName, kCaption, kStyle, 0, 0, screenWidth, screenHeight, nullptr, bar_,
+                      instance, this);
+    if (!window_ && bar_) {
+        ::DestroyMenu(bar_);
+        bar_ = nullptr;
+    }
+}
+
+NativeDialogForm::~NativeDialogForm() {
+    gate_.close();
+    // The controls' windows and the menus shown on the bar go with it; the
+    // wrappers, and the menus taken off, go after.
+    if (window_) ::DestroyWindow(window_);
+}
+
+// ---- Messages ----
+
+LRESULT CALLBACK NativeDialogForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<NativeDialogForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    auto* self = reinterpret_cast<NativeDialogForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->message(message, wParam, lParam);
+}
+
+LRESULT NativeDialogForm::message(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            onPaint();
+            return 0;
+        case WM_PRINTCLIENT: {
+            RECT area;
+            ::GetClientRect(window_, &area);
+            paint(reinterpret_cast<HDC>(wParam), area);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_COMMAND:
+            onCommand(wParam, lParam);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            return onControlColour(message, wParam, lParam);
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            keyPressed(wParam);
+            break;  // the system's keys (Alt+F4, the menu) work on
+        case WM_LBUTTONDOWN:
+            onMousePress(1, lParam);
+            return 0;
+        case WM_RBUTTONDOWN:
+            onMousePress(2, lParam);
+            return 0;
+        case WM_MBUTTONDOWN:
+            onMousePress(4, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            onMouseMove(lParam);
+            return 0;
+        case WM_ACTIVATE:
+            // Back to the control that had the keyboard when the form was
+            // left, as a dialog does.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                focusBefore_ = ::GetFocus();
+            } else if (focusBefore_ && ::IsChild(window_, focusBefore_) && ::IsWindowVisible(focusBefore_) &&
+                       ::IsWindowEnabled(focusBefore_)) {
+                ::SetFocus(focusBefore_);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            // The form decides; the window stays until the form goes.
+            gate_.run(closeRequest_);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void NativeDialogForm::onPaint() {
+    PAINTSTRUCT ps;
+    const HDC dc = ::BeginPaint(window_, &ps);
+    if (dc) paint(dc, ps.rcPaint);
+    ::EndPaint(window_, &ps);
+}
+
+void NativeDialogForm::paint(HDC dc, const RECT& area) {
+    const auto black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    const int surfaceWidth = surface_ ? surface_->width() : 0;
+    const int surfaceHeight = surface_ ? surface_->height() : 0;
+    if (surfaceWidth > 0 && surfaceHeight > 0) paintSurface(dc, *surface_, 0, 0, area);
+    // Black beyond the surface: the strip at its right, then all below it.
+    const RECT right{std::max<LONG>(area.left, surfaceWidth), area.top, area.right,
+                     std::min<LONG>(area.bottom, surfaceHeight)};
+    if (nonEmpty(right)) ::FillRect(dc, &right, black);
+    const RECT below{area.left, std::max<LONG>(area.top, surfaceHeight), area.right, area.bottom};
+    if (nonEmpty(below)) ::FillRect(dc, &below, black);
+}
+
+void NativeDialogForm::onCommand(WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0) {
+        const auto found = byWindow_.find(reinterpret_cast<HWND>(lParam));
+        if (found != byWindow_.end()) found->second->notified(HIWORD(wParam));
+        return;
+    }
+    if (HIWORD(wParam) != 0) return;  // an accelerator: the form has none
+    const auto found = byId_.find(LOWORD(wParam));
+    if (found != byId_.end()) found->second->clicked();
+}
+
+LRESULT NativeDialogForm::onControlColour(UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto found = byWindow_.find(reinterpret_cast<HWND>(lParam));
+    if (found != byWindow_.end()) {
+        if (const HBRUSH brush = found->second->backgroundBrush(reinterpret_cast<HDC>(wParam)))
+            return reinterpret_cast<LRESULT>(brush);
+    }
+    return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void NativeDialogForm::keyPressed(WPARAM virtualKey) {
+    gate_.run(key_, virtualKey == VK_ESCAPE ? Key::Escape : Key::Other);
+    gate_.run(input_, InputEvent{InputKind::KeyPressed, {}});
+}
+
+void NativeDialogForm::onMousePress(int button, LPARAM lParam) {
+    const POINT at = pointOf(lParam);
+    // A press that a control let through to the form (a disabled control
+    // does) is the control's, not the form's.
+    const HWND child = ::ChildWindowFromPointEx(window_, at, CWP_SKIPINVISIBLE);
+    if (child && child != window_ && byWindow_.count(child) != 0) return;
+    gate_.run(mouse_, FormMousePress{button, static_cast<int>(at.x), static_cast<int>(at.y)});
+    POINT screen = at;
+    ::ClientToScreen(window_, &screen);
+    gate_.run(input_, InputEvent{InputKind::ButtonPressed, ScreenPoint{screen.x, screen.y}});
+}
+
+void NativeDialogForm::onMouseMove(LPARAM lParam) {
+    if (!input_) return;
+    POINT screen = pointOf(lParam);
+    ::ClientToScreen(window_, &screen);
+    // The system also reports a pointer that did not move (a window shown
+    // or hidden under it): only a real move counts.
+    if (screen.x == lastPointer_.x && screen.y == lastPointer_.y) return;
+    lastPointer_ = screen;
+    gate_.run(input_, InputEvent{InputKind::MouseMoved, ScreenPoint{screen.x, screen.y}});
+}
+
+void NativeDialogForm::releaseFocus(HWND control) {
+    const HWND focus = ::GetFocus();
+    if (focus && (focus == control || ::IsChild(control, focus))) ::SetFocus(window_);
+}
+
+UINT NativeDialogForm::registerMenuItem(NativeMenuItem& item) {
+    const UINT id = nextId_++;
+    byId_[id] = &item;
+    return id;
+}
+
+void NativeDialogForm::menuBarChanged() {
+    // An empty bar would take no place: the drawing area would grow for
+    // that moment. Its last height stands until a menu comes back.
+    if (window_ && ::GetMenuItemCount(bar_) > 0) ::DrawMenuBar(window_);
+}
+
+// ---- The form ----
+
+void NativeDialogForm::setSurface(const Surface* surface) {
+    surface_ = surface;
+    refresh();
+}
+
+void NativeDialogForm::refresh() {
+    // Painted at the next WM_PAINT, from the surface as it is then.
+    if (window_) ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+void NativeDialogForm::show() {
+    if (!window_ || !gate_.open()) return;
+    ::ShowWindow(window_, SW_SHOW);
+    ::SetForegroundWindow(window_);
+    const HWND focus = ::GetFocus();
+    if (focus != window_ && !::IsChild(window_, focus)) ::SetFocus(window_);
+}
+
+void NativeDialogForm::close() {
+    gate_.close();
+    if (window_) ::ShowWindow(window_, SW_HIDE);
+}
+
+std::unique_ptr<PictureWindow> NativeDialogForm::createPictureWindow() {
+    return host_.createPictureWindowBelow(window_);
+}
+
+// ---- Controls ----
+
+HWND NativeDialogForm::makeChild(const wchar_t* className, DWORD style, DWORD extendedStyle, const TwipRect& place) {
+    if (!window_) return nullptr;
+    const UINT id = nextId_++;
+    // Made at the top of the children: above the picture windows.
+    const HWND child = ::CreateWindowExW(extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                        twipsToPixels(place.left), twipsToPixels(place.top),
+                                        twipsToPixels(place.width), twipsToPixels(place.height), window_,
+                                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), host_.instance(), nullptr);
+    if (child) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return child;
+}
+
+template <class T, class... Args>
+T& NativeDialogForm::keep(HWND child, Args&&... args) {
+    auto control = std::make_unique<T>(static_cast<ControlOwner&>(*this), child, std::forward<Args>(args)...);
+    T& ref = *control;
+    if (child) byWindow_[child] = &ref;
+    controls_.push_back(std::move(control));
+    return ref;
+}
+
+Button& NativeDialogForm::addButton(const TwipRect& place) {
+    return keep<NativeButton>(makeChild(L"BUTTON", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP, 0, place));
+}
+
+Label& NativeDialogForm::addLabel(const TwipRect& place) {
+    // SS_NOTIFY: the label takes the presses on it, as a control does.
+    return keep<NativeLabel>(makeChild(L"STATIC", SS_LEFT | SS_NOTIFY, 0, place));
+}
+
+TextField& NativeDialogForm::addTextField(const TwipRect& place) {
+    return keep<NativeTextField>(
+        makeChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, place));
+}
+
+CheckBox& NativeDialogForm::addCheckBox(const TwipRect& place) {
+    return keep<NativeCheckBox>(makeChild(L"BUTTON", BS_CHECKBOX | BS_MULTILINE | WS_TABSTOP, 0, place));
+}
+
+OptionButton& NativeDialogForm::addOptionButton(const TwipRect& place) {
+    return keep<NativeOptionButton>(makeChild(L"BUTTON", BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP, 0, place),
+                                    options_);
+}
+
+ListBox& NativeDialogForm::addListBox(const TwipRect& place) {
+    return keep<NativeListBox>(
+        makeChild(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, place));
+}
+
+MenuItem& NativeDialogForm::addMenu(const std::string& caption) {
+    menus_.push_back(std::make_unique<NativeMenuItem>(static_cast<MenuOwner&>(*this), nullptr, caption));
+    NativeMenuItem& menu = *menus_.back();
+    menu.attach();
+    return menu;
+}
+
+std::unique_ptr<DialogForm> createDialogForm(DialogHost& host) {
+    auto form = std::make_unique<NativeDialogForm>(host);
+    if (!form->window()) return nullptr;
+    return form;
+}
+
+}  // namespace plorvane::win32

@@ -1,0 +1,109 @@
+#pragma once
+// The full-screen dialog form with the system's own controls: a top-level
+// popup window without a frame covering the primary monitor, its menu bar
+// at the top and below it the client area, the drawing area. The drawing
+// area shows the form's surface (black beyond it); the picture windows lie
+// on it at the bottom of its children, the controls above them.
+//
+// The window procedure only translates: WM_COMMAND goes to the control (by
+// its window) or the menu entry (by its id), the background-colour
+// messages to the control, keys, mouse presses and the close message to
+// the form's handlers.
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/ui/dialog_form_controls.h"
+#include "platform/win32/ui/dialog_form_menu.h"
+
+namespace plorvane::win32 {
+
+class NativeDialogForm final : public DialogForm, private ControlOwner, private MenuOwner {
+public:
+    explicit NativeDialogForm(DialogHost& host);
+    ~NativeDialogForm() override;
+    NativeDialogForm(const NativeDialogForm&) = delete;
+    NativeDialogForm& operator=(const NativeDialogForm&) = delete;
+
+    // The form's top-level window; null when it could not be made.
+    HWND window() const { return window_; }
+
+    // FormWindow. The drawing area's size is the client area's with the
+    // menu bar on one row, fixed when the form is made: the bar's height
+    // does not follow the menus shown on it.
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void setSurface(const Surface* surface) override;
+    void refresh() override;
+    void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
+    void show() override;
+    void close() override;
+    std::unique_ptr<PictureWindow> createPictureWindow() override;
+    void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+    // A top-level dialog has no host.
+    void setHostGoneHandler(std::function<void()>) override {}
+
+    // DialogForm
+    Button& addButton(const TwipRect& place) override;
+    Label& addLabel(const TwipRect& place) override;
+    TextField& addTextField(const TwipRect& place) override;
+    CheckBox& addCheckBox(const TwipRect& place) override;
+    OptionButton& addOptionButton(const TwipRect& place) override;
+    ListBox& addListBox(const TwipRect& place) override;
+    MenuItem& addMenu(const std::string& caption) override;
+    void setKeyHandler(std::function<void(Key)> handler) override { key_ = std::move(handler); }
+    void setMousePressHandler(std::function<void(const FormMousePress&)> handler) override {
+        mouse_ = std::move(handler);
+    }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    void onPaint();
+    void paint(HDC dc, const RECT& area);
+    void onCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT onControlColour(UINT message, WPARAM wParam, LPARAM lParam);
+    void onMousePress(int button, LPARAM lParam);
+    void onMouseMove(LPARAM lParam);
+
+    // ControlOwner and MenuOwner
+    const EventGate& gate() const override { return gate_; }
+    void keyPressed(WPARAM virtualKey) override;
+    void releaseFocus(HWND control) override;
+    HMENU menuBar() const override { return bar_; }
+    const std::vector<std::unique_ptr<NativeMenuItem>>& barMenus() const override { return menus_; }
+    UINT registerMenuItem(NativeMenuItem& item) override;
+    void menuBarChanged() override;
+
+    // A child window of the system's class `className` at `place`.
+    HWND makeChild(const wchar_t* className, DWORD style, DWORD extendedStyle, const TwipRect& place);
+    template <class T, class... Args>
+    T& keep(HWND child, Args&&... args);
+
+    DialogHost& host_;
+    EventGate gate_;
+    HWND window_ = nullptr;
+    HMENU bar_ = nullptr;
+    HFONT font_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    const Surface* surface_ = nullptr;
+    WORD nextId_ = 100;
+
+    std::function<void()> closeRequest_;
+    std::function<void(Key)> key_;
+    std::function<void(const FormMousePress&)> mouse_;
+    InputHandler input_;
+    POINT lastPointer_{-1, -1};
+    HWND focusBefore_ = nullptr;  // the control that had the keyboard when the form was left
+
+    OptionGroup options_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::unordered_map<HWND, ControlWindow*> byWindow_;
+    std::vector<std::unique_ptr<NativeMenuItem>> menus_;
+    std::unordered_map<UINT, NativeMenuItem*> byId_;
+};
+
+}  // namespace plorvane::win32

@@ -1,0 +1,271 @@
+#include "platform/win32/ui/dialog_form_controls.h"
+
+namespace plorvane::win32 {
+
+// ---- Every control ----
+
+ControlWindow::ControlWindow(ControlOwner& owner, HWND window) : owner_(owner), window_(window) {
+    if (!window_) return;
+    // The system's control classes leave the user data to the program.
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWindow::subclassProc)));
+}
+
+ControlWindow::~ControlWindow() {
+    // The form's window normally took this one with it already.
+    if (!window_) return;
+    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+}
+
+LRESULT CALLBACK ControlWindow::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ControlWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->message(message, wParam, lParam);
+}
+
+LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = window_;
+    const WNDPROC original = original_;
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            // Before the control sees it: an EDIT takes Escape for itself.
+            owner_.keyPressed(wParam);
+            break;
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            return ::CallWindowProcW(original, window, message, wParam, lParam);
+        default:
+            break;
+    }
+    const LRESULT result = ::CallWindowProcW(original, window, message, wParam, lParam);
+    if (message == WM_KEYUP) keyReleased();
+    return result;
+}
+
+void ControlWindow::showWindow(bool visible) {
+    visible_ = visible;
+    if (!window_) return;
+    if (!visible) owner_.releaseFocus(window_);
+    ::ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void ControlWindow::enableWindow(bool enabled) {
+    enabled_ = enabled;
+    if (!window_) return;
+    if (!enabled) owner_.releaseFocus(window_);
+    ::EnableWindow(window_, enabled ? TRUE : FALSE);
+}
+
+void ControlWindow::setWindowText(const std::string& text) {
+    if (window_) ::SetWindowTextW(window_, wideFromUtf8(text).c_str());
+}
+
+std::string ControlWindow::windowText() const {
+    if (!window_) return std::string();
+    const int length = ::GetWindowTextLengthW(window_);
+    if (length <= 0) return std::string();
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(window_, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return utf8FromWide(text);
+}
+
+HWND controlWindow(const Control& control) {
+    const auto* native = dynamic_cast<const ControlWindow*>(&control);
+    return native ? native->window() : nullptr;
+}
+
+// ---- Background colours ----
+
+Background::Background(Colour colour) : colour_(colour & 0xFFFFFFu), brush_(::CreateSolidBrush(colour_)) {}
+
+Background::~Background() {
+    if (brush_) ::DeleteObject(brush_);
+}
+
+void Background::set(Colour colour) {
+    colour &= 0xFFFFFFu;
+    if (colour == colour_ && brush_) return;
+    if (brush_) ::DeleteObject(brush_);
+    colour_ = colour;
+    brush_ = ::CreateSolidBrush(colour_);
+}
+
+HBRUSH Background::paint(HDC dc) const {
+    // Red + 256 green + 65536 blue is a COLORREF as it stands.
+    ::SetBkColor(dc, colour_);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    return brush_;
+}
+
+// ---- Button ----
+
+void NativeButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowText(caption);
+}
+
+void NativeButton::notified(WORD code) {
+    if (code == BN_CLICKED && usable()) owner_.gate().run(click_);
+}
+
+// ---- Label ----
+
+void NativeLabel::setCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowText(caption);
+}
+
+void NativeLabel::setBackground(Colour colour) {
+    background_.set(colour);
+    if (window()) ::InvalidateRect(window(), nullptr, TRUE);
+}
+
+// ---- Text field ----
+
+NativeTextField::NativeTextField(ControlOwner& owner, HWND window)
+    : NativeControl(owner, window), seen_(windowText()) {}
+
+void NativeTextField::setText(const std::string& text) {
+    if (text == windowText()) return;
+    // The control reports the change (EN_CHANGE) before this returns.
+    setWindowText(text);
+}
+
+void NativeTextField::notified(WORD code) {
+    if (code != EN_CHANGE) return;
+    std::string now = windowText();
+    if (now == seen_) return;
+    seen_ = std::move(now);
+    owner_.gate().run(change_);
+}
+
+void NativeTextField::keyReleased() { owner_.gate().run(keyUp_); }
+
+void NativeTextField::setMaxLength(int characters) {
+    maxLength_ = characters;
+    // 0 lifts the limit.
+    if (window()) ::SendMessageW(window(), EM_LIMITTEXT, static_cast<WPARAM>(characters > 0 ? characters : 0), 0);
+}
+
+void NativeTextField::setReadOnly(bool readOnly) {
+    if (window()) ::SendMessageW(window(), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+bool NativeTextField::readOnly() const {
+    return window() && (::GetWindowLongPtrW(window(), GWL_STYLE) & ES_READONLY) != 0;
+}
+
+// ---- Check box ----
+
+void NativeCheckBox::setCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowText(caption);
+}
+
+void NativeCheckBox::setBackground(Colour colour) {
+    background_.set(colour);
+    if (window()) ::InvalidateRect(window(), nullptr, TRUE);
+}
+
+void NativeCheckBox::setValue(int value) {
+    if (window()) ::SendMessageW(window(), BM_SETCHECK, value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int NativeCheckBox::value() const {
+    return window() && ::SendMessageW(window(), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void NativeCheckBox::notified(WORD code) {
+    // A plain check box (not an automatic one): the mark changes here, only
+    // for a click that counts.
+    if (code != BN_CLICKED || !usable() || !owner_.gate().open()) return;
+    setValue(value() == 1 ? 0 : 1);
+    owner_.gate().run(click_);
+}
+
+// ---- Option button ----
+
+void OptionGroup::select(const NativeOptionButton& chosen) {
+    for (NativeOptionButton* button : buttons_) button->mark(button == &chosen);
+}
+
+NativeOptionButton::NativeOptionButton(ControlOwner& owner, HWND window, OptionGroup& group)
+    : NativeControl(owner, window), group_(group) {
+    group_.add(*this);
+}
+
+void NativeOptionButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowText(caption);
+}
+
+void NativeOptionButton::setBackground(Colour colour) {
+    background_.set(colour);
+    if (window()) ::InvalidateRect(window(), nullptr, TRUE);
+}
+
+void NativeOptionButton::mark(bool selected) {
+    if (window()) ::SendMessageW(window(), BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void NativeOptionButton::setSelected(bool selected) {
+    if (selected) {
+        group_.select(*this);
+    } else {
+        mark(false);
+    }
+}
+
+bool NativeOptionButton::selected() const {
+    return window() && ::SendMessageW(window(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void NativeOptionButton::notified(WORD code) {
+    // An option button reports the second click of a double click as a
+    // double click: it is a click all the same.
+    if ((code != BN_CLICKED && code != BN_DOUBLECLICKED) || !usable() || !owner_.gate().open()) return;
+    group_.select(*this);
+    owner_.gate().run(click_);
+}
+
+// ---- List box ----
+
+void NativeListBox::setEntries(const std::vector<std::string>& entries) {
+    entries_ = entries;
+    const HWND list = window();
+    if (!list) return;
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& entry : entries_) {
+        const std::wstring line = wideFromUtf8(entry);
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list, nullptr, TRUE);
+}
+
+int NativeListBox::selectedIndex() const {
+    if (!window()) return -1;
+    const LRESULT index = ::SendMessageW(window(), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int>(index);
+}
+
+void NativeListBox::setSelectedIndex(int index) {
+    if (!window()) return;
+    const bool valid = index >= 0 && index < static_cast<int>(entries_.size());
+    // Selecting also scrolls the entry into view; no notification comes.
+    ::SendMessageW(window(), LB_SETCURSEL, valid ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1), 0);
+}
+
+void NativeListBox::notified(WORD code) {
+    if (code == LBN_SELCHANGE && usable() && selectedIndex() >= 0) owner_.gate().run(click_);
+}
+
+}  // namespace plorvane::win32

@@ -1,0 +1,249 @@
+#pragma once
+// The dialog's controls as the system's own child windows: BUTTON (push
+// button, check box, option button), STATIC, EDIT and LISTBOX. Each class
+// wraps one window, carries its text, value and events, and decides
+// nothing. The form routes WM_COMMAND and the background-colour messages to
+// the control by its window; every control is subclassed, so that a key
+// pressed while it has the keyboard reaches the form's key handler (an
+// EDIT keeps Escape to itself otherwise).
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/ui/win32_shared.h"
+
+namespace plorvane::win32 {
+
+// Whether the events of a form still reach its handlers: not once the form
+// is closed, nor once the platform's event loop is ending.
+class EventGate {
+public:
+    explicit EventGate(const DialogHost& host) : host_(host) {}
+    bool open() const { return !closed_ && !host_.quitting(); }
+    void close() { closed_ = true; }
+
+    // Runs `handler` when the gate is open. A copy runs, so that a handler
+    // may replace itself.
+    template <class... Args, class... Given>
+    void run(const std::function<void(Args...)>& handler, Given&&... given) const {
+        if (!handler || !open()) return;
+        const std::function<void(Args...)> copy = handler;
+        copy(std::forward<Given>(given)...);
+    }
+
+private:
+    const DialogHost& host_;
+    bool closed_ = false;
+};
+
+// What a control needs of its form.
+class ControlOwner {
+public:
+    virtual ~ControlOwner() = default;
+    virtual const EventGate& gate() const = 0;
+    // A key went down while a control had the keyboard (a virtual-key code).
+    virtual void keyPressed(WPARAM virtualKey) = 0;
+    // The control is about to be hidden or disabled: if it has the
+    // keyboard, the form takes it, so that typing goes nowhere unseen.
+    virtual void releaseFocus(HWND control) = 0;
+};
+
+// One child window of the form. The window goes with the form's window;
+// the wrapper outlives it and then touches it no more.
+class ControlWindow {
+public:
+    ControlWindow(ControlOwner& owner, HWND window);
+    virtual ~ControlWindow();
+    ControlWindow(const ControlWindow&) = delete;
+    ControlWindow& operator=(const ControlWindow&) = delete;
+
+    HWND window() const { return window_; }
+    // A WM_COMMAND notification from the window (BN_CLICKED, EN_CHANGE, ...).
+    virtual void notified(WORD /*code*/) {}
+    // The brush for WM_CTLCOLORSTATIC / WM_CTLCOLORBTN, with the colours set
+    // on `dc`; null when the control keeps the system's colours.
+    virtual HBRUSH backgroundBrush(HDC /*dc*/) { return nullptr; }
+
+protected:
+    void showWindow(bool visible);
+    void enableWindow(bool enabled);
+    bool shown() const { return visible_; }
+    bool active() const { return enabled_; }
+    // Shown and enabled: a user can reach the control.
+    bool usable() const { return visible_ && enabled_; }
+    void setWindowText(const std::string& text);
+    std::string windowText() const;
+    // A key went up in the window, after the window handled it.
+    virtual void keyReleased() {}
+
+    ControlOwner& owner_;
+
+private:
+    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_;
+    WNDPROC original_ = nullptr;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+// A solid background colour (our packed colour is a COLORREF as it is).
+class Background {
+public:
+    explicit Background(Colour colour);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    void set(Colour colour);
+    Colour colour() const { return colour_; }
+    HBRUSH paint(HDC dc) const;
+
+private:
+    Colour colour_;
+    HBRUSH brush_;
+};
+
+template <class Interface>
+class NativeControl : public Interface, public ControlWindow {
+public:
+    using ControlWindow::ControlWindow;
+    void setVisible(bool visible) override { showWindow(visible); }
+    bool visible() const override { return shown(); }
+    void setEnabled(bool enabled) override { enableWindow(enabled); }
+    bool enabled() const override { return active(); }
+};
+
+class NativeButton final : public NativeControl<Button> {
+public:
+    NativeButton(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
+    void setCaption(const std::string& caption) override;
+    std::string caption() const override { return caption_; }
+    void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
+    void notified(WORD code) override;
+
+private:
+    std::string caption_;
+    ClickHandler click_;
+};
+
+class NativeLabel final : public NativeControl<Label> {
+public:
+    NativeLabel(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
+    void setCaption(const std::string& caption) override;
+    std::string caption() const override { return caption_; }
+    void setBackground(Colour colour) override;
+    Colour background() const override { return background_.colour(); }
+    HBRUSH backgroundBrush(HDC dc) override { return background_.paint(dc); }
+
+private:
+    std::string caption_;
+    Background background_{0xFFFFFF};
+};
+
+// The character limit is EM_LIMITTEXT's, which holds for typing alone:
+// text set by the program passes whole.
+class NativeTextField final : public NativeControl<TextField> {
+public:
+    NativeTextField(ControlOwner& owner, HWND window);
+    void setText(const std::string& text) override;
+    std::string text() const override { return windowText(); }
+    void setMaxLength(int characters) override;
+    int maxLength() const override { return maxLength_; }
+    void setReadOnly(bool readOnly) override;
+    bool readOnly() const override;
+    void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
+    void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
+    void notified(WORD code) override;
+
+protected:
+    void keyReleased() override;
+
+private:
+    int maxLength_ = 0;
+    // The text as the change handler last saw it: the control reports a
+    // change also where an edit left the text as it was.
+    std::string seen_;
+    ClickHandler change_;
+    ClickHandler keyUp_;
+};
+
+class NativeCheckBox final : public NativeControl<CheckBox> {
+public:
+    NativeCheckBox(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
+    void setCaption(const std::string& caption) override;
+    std::string caption() const override { return caption_; }
+    void setBackground(Colour colour) override;
+    Colour background() const override { return background_.colour(); }
+    HBRUSH backgroundBrush(HDC dc) override { return background_.paint(dc); }
+    void setValue(int value) override;
+    int value() const override;
+    void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
+    void notified(WORD code) override;
+
+private:
+    std::string caption_;
+    Background background_{0xFFFFFF};
+    ClickHandler click_;
+};
+
+class NativeOptionButton;
+
+// The option buttons of one form: selecting one clears the others. The
+// system's own grouping is not used: it follows the order of all the
+// form's children and passes over hidden and disabled buttons.
+class OptionGroup {
+public:
+    void add(NativeOptionButton& button) { buttons_.push_back(&button); }
+    void select(const NativeOptionButton& chosen);
+
+private:
+    std::vector<NativeOptionButton*> buttons_;
+};
+
+class NativeOptionButton final : public NativeControl<OptionButton> {
+public:
+    NativeOptionButton(ControlOwner& owner, HWND window, OptionGroup& group);
+    void setCaption(const std::string& caption) override;
+    std::string caption() const override { return caption_; }
+    void setBackground(Colour colour) override;
+    Colour background() const override { return background_.colour(); }
+    HBRUSH backgroundBrush(HDC dc) override { return background_.paint(dc); }
+    void setSelected(bool selected) override;
+    bool selected() const override;
+    void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
+    void notified(WORD code) override;
+
+private:
+    friend class OptionGroup;
+    void mark(bool selected);
+    OptionGroup& group_;
+    std::string caption_;
+    Background background_{0xFFFFFF};
+    ClickHandler click_;
+};
+
+// A click on an entry, or a move of the selection with the keys, picks the
+// entry and runs the click handler (LBN_SELCHANGE).
+class NativeListBox final : public NativeControl<ListBox> {
+public:
+    NativeListBox(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
+    void setEntries(const std::vector<std::string>& entries) override;
+    const std::vector<std::string>& entries() const override { return entries_; }
+    int selectedIndex() const override;
+    void setSelectedIndex(int index) override;
+    void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
+    void notified(WORD code) override;
+
+private:
+    std::vector<std::string> entries_;
+    ClickHandler click_;
+};
+
+// The window of a control made by a form of this backend; null for any
+// other control.
+HWND controlWindow(const Control& control);
+
+}  // namespace plorvane::win32

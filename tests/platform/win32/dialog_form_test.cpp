@@ -1,0 +1,554 @@
+// The dialog form with the system's own controls, driven as a user drives
+// them: messages to the real BUTTON, EDIT, STATIC and LISTBOX windows and
+// the real menu bar, and the form's handlers and values read back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/win32/ui/dialog_form.h"
+
+namespace plorvane {
+namespace {
+
+// A picture window as small as it gets: a child window kept at the bottom.
+class TestPicture final : public PictureWindow {
+public:
+    explicit TestPicture(HWND parent)
+        : window_(::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, parent, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr)) {
+        ::SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    ~TestPicture() override {
+        if (::IsWindow(window_)) ::DestroyWindow(window_);
+    }
+    void setSurface(const Surface*) override {}
+    void refresh() override {}
+    void setInputHandler(InputHandler) override {}
+    void move(int left, int top) override { ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
+    int left() const override { return 0; }
+    int top() const override { return 0; }
+    void setVisible(bool visible) override { ::ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+    bool visible() const override { return ::IsWindowVisible(window_) != FALSE; }
+
+private:
+    HWND window_;
+};
+
+class TestHost final : public win32::DialogHost {
+public:
+    HINSTANCE instance() const override { return ::GetModuleHandleW(nullptr); }
+    bool quitting() const override { return quitting_; }
+    std::unique_ptr<PictureWindow> createPictureWindowBelow(HWND parent) override {
+        parents.push_back(parent);
+        return std::make_unique<TestPicture>(parent);
+    }
+    bool quitting_ = false;
+    std::vector<HWND> parents;
+};
+
+std::string textOf(HWND window) {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(window, buffer, 256);
+    return win32::utf8FromWide(buffer);
+}
+
+// The key codes and characters of a user typing `keys` (digits and capital
+// letters have their character as key code).
+void typeKeys(HWND field, const std::string& keys) {
+    for (const char key : keys) {
+        const auto code = static_cast<WPARAM>(static_cast<unsigned char>(key));
+        ::SendMessageW(field, WM_KEYDOWN, code, 1);
+        ::SendMessageW(field, WM_CHAR, code, 1);
+        ::SendMessageW(field, WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    }
+}
+
+void click(const Control& control) { ::SendMessageW(win32::controlWindow(control), BM_CLICK, 0, 0); }
+
+bool checked(const Control& control) {
+    return ::SendMessageW(win32::controlWindow(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::vector<std::string> menuCaptions(HMENU menu) {
+    std::vector<std::string> captions;
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t buffer[128] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), buffer, 128, MF_BYPOSITION);
+        captions.push_back(win32::utf8FromWide(buffer));
+    }
+    return captions;
+}
+
+void command(HWND form, UINT id) { ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+struct NativeDialog : ::testing::Test {
+    void SetUp() override {
+        owned = win32::createDialogForm(host);
+        ASSERT_NE(owned, nullptr) << "no window could be made";
+        form = owned.get();
+        window = static_cast<win32::NativeDialogForm&>(*form).window();
+        form->show();
+    }
+    TestHost host;
+    std::unique_ptr<DialogForm> owned;
+    DialogForm* form = nullptr;
+    HWND window = nullptr;
+};
+
+TEST_F(NativeDialog, IsAFramelessFullScreenPopupWhoseClientAreaBelowTheBarIsTheDrawingArea) {
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_CHILD));
+    EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // not in the task bar
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(outer.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    MenuItem& options = form->addMenu("Options");
+    options.addItem("Quit");
+    MenuItem& colours = form->addMenu("Choose color");
+    colours.setVisible(false);
+    const auto clientMatches = [&] {
+        RECT client;
+        ::GetClientRect(window, &client);
+        return client.right == form->width() && client.bottom == form->height();
+    };
+    EXPECT_EQ(form->width(), ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LT(form->height(), ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(clientMatches());
+    // Passing through an empty bar (one page's menus hidden before the
+    // next page's are shown) leaves the drawing area as it was.
+    options.setVisible(false);
+    EXPECT_EQ(::GetMenuItemCount(::GetMenu(window)), 0);
+    EXPECT_TRUE(clientMatches());
+    colours.setVisible(true);
+    EXPECT_TRUE(clientMatches());
+
+    std::unique_ptr<PictureWindow> picture = form->createPictureWindow();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(host.parents, std::vector<HWND>{window});
+
+    form->close();
+    EXPECT_FALSE(::IsWindowVisible(window));
+}
+
+TEST_F(NativeDialog, ButtonsRunTheirHandlerOnlyWhenAUserCouldReachThem) {
+    Button& done = form->addButton({9600, 240, 1215, 495});
+    done.setCaption("Done");
+    int clicks = 0;
+    done.setClickHandler([&] { ++clicks; });
+    const HWND button = win32::controlWindow(done);
+    EXPECT_EQ(textOf(button), "Done");
+    RECT place;
+    ::GetWindowRect(button, &place);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 640);
+    EXPECT_EQ(place.top, 16);
+    EXPECT_EQ(place.right - place.left, 81);
+    EXPECT_EQ(place.bottom - place.top, 33);
+
+    click(done);
+    EXPECT_EQ(clicks, 1);
+    done.setEnabled(false);
+    click(done);
+    done.setEnabled(true);
+    done.setVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(button));
+    click(done);
+    EXPECT_EQ(clicks, 1);
+    done.setVisible(true);
+    click(done);
+    EXPECT_EQ(clicks, 2);
+    host.quitting_ = true;
+    click(done);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(NativeDialog, TypingRespectsTheLimitAndRunsChangeBeforeKeyUp) {
+    TextField& field = form->addTextField({2040, 1560, 375, 285});
+    field.setText("200");
+    field.setMaxLength(3);
+    std::vector<std::string> events;
+    field.setChangeHandler([&] { events.push_back("change:" + field.text()); });
+    field.setKeyUpHandler([&] { events.push_back("up:" + field.text()); });
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+
+    typeKeys(edit, "9999");
+    EXPECT_EQ(field.text(), "999");
+    EXPECT_EQ(events, (std::vector<std::string>{"change:9", "up:9", "change:99", "up:99", "change:999", "up:999",
+                                                "up:999"}));
+
+    // The program's text is not cut; the user can only shorten it.
+    events.clear();
+    field.setText("12345");
+    EXPECT_EQ(field.text(), "12345");
+    ::SendMessageW(edit, EM_SETSEL, 5, 5);
+    typeKeys(edit, "6");
+    EXPECT_EQ(field.text(), "12345");
+    ::SendMessageW(edit, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(field.text(), "1234");
+    EXPECT_EQ(events, (std::vector<std::string>{"change:12345", "up:12345", "change:1234"}));
+
+    field.setReadOnly(true);
+    EXPECT_TRUE(field.readOnly());
+    typeKeys(edit, "7");
+    EXPECT_EQ(field.text(), "1234");
+    field.setReadOnly(false);
+    field.setMaxLength(0);
+    typeKeys(edit, "5678");
+    EXPECT_EQ(field.text(), "12345678");
+}
+
+TEST_F(NativeDialog, ChangeHandlerRunsOnlyOnAChangeAndMaySetTheTextItself) {
+    TextField& field = form->addTextField({1560, 3120, 375, 285});
+    field.setMaxLength(2);
+    int changes = 0;
+    // As the complexity field does: above 25 it becomes "25".
+    field.setChangeHandler([&] {
+        ++changes;
+        if (std::stoi("0" + field.text()) > 25) field.setText("25");
+    });
+    field.setText("1");
+    field.setText("1");
+    EXPECT_EQ(changes, 1);
+
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    typeKeys(edit, "30");
+    EXPECT_EQ(field.text(), "25");
+    EXPECT_EQ(textOf(edit), "25");
+    // "3", "30", then "25" set from inside the handler.
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(NativeDialog, KeysReachTheKeyHandlerWhereverTheKeyboardIsEscapeInAFieldIncluded) {
+    std::vector<Key> keys;
+    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    TextField& field = form->addTextField({0, 0, 375, 285});
+    Button& button = form->addButton({0, 600, 1215, 495});
+    for (const HWND target : {win32::controlWindow(field), win32::controlWindow(button), window}) {
+        SCOPED_TRACE(textOf(target));
+        keys.clear();
+        ::SetFocus(target);
+        ::SendMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1);
+        ::SendMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+        ::SendMessageW(target, WM_KEYDOWN, 'A', 1);
+        EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Other}));
+    }
+    // Escape reaches the form and changes nothing in the field.
+    EXPECT_EQ(field.text(), "");
+}
+
+TEST_F(NativeDialog, HidingTheFieldThatHasTheKeyboardGivesTheKeyboardToTheForm) {
+    TextField& field = form->addTextField({3840, 240, 975, 285});
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    ASSERT_EQ(::GetFocus(), edit);
+    field.setVisible(false);
+    EXPECT_EQ(::GetFocus(), window);
+}
+
+TEST_F(NativeDialog, CheckBoxesToggleBeforeTheirHandlerAndOptionButtonsAreOneGroup) {
+    CheckBox& box = form->addCheckBox({9600, 3720, 1215, 495});
+    box.setCaption("Size is random");
+    std::vector<int> seen;
+    box.setClickHandler([&] { seen.push_back(box.value()); });
+    click(box);
+    click(box);
+    EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+    box.setValue(1);
+    EXPECT_TRUE(checked(box));
+    EXPECT_EQ(seen.size(), 2u);
+    box.setEnabled(false);
+    click(box);
+    EXPECT_EQ(box.value(), 1);
+    EXPECT_EQ(seen.size(), 2u);
+
+    OptionButton& regular = form->addOptionButton({120, 4920, 1215, 495});
+    form->addLabel({120, 5500, 1000, 255});  // another control between them
+    OptionButton& fancy = form->addOptionButton({120, 5760, 1215, 495});
+    OptionButton& hidden = form->addOptionButton({120, 6500, 1215, 495});
+    hidden.setVisible(false);
+    int fancyClicks = 0;
+    fancy.setClickHandler([&] {
+        ++fancyClicks;
+        EXPECT_TRUE(fancy.selected());
+    });
+    hidden.setSelected(true);
+    regular.setSelected(true);
+    EXPECT_FALSE(hidden.selected());
+    click(fancy);
+    EXPECT_EQ(fancyClicks, 1);
+    EXPECT_TRUE(checked(fancy));
+    EXPECT_FALSE(checked(regular));
+    EXPECT_FALSE(checked(hidden));
+    regular.setSelected(true);
+    EXPECT_FALSE(fancy.selected());
+    EXPECT_EQ(fancyClicks, 1);
+    regular.setSelected(false);
+    EXPECT_FALSE(regular.selected());
+}
+
+TEST_F(NativeDialog, LabelsChecksAndOptionsPaintOnTheirBackgroundColour) {
+    Label& label = form->addLabel({120, 1560, 1935, 255});
+    label.setCaption("Size of shape: (40 to 400):");
+    CheckBox& box = form->addCheckBox({9600, 3720, 1215, 495});
+    OptionButton& option = form->addOptionButton({120, 4920, 1215, 495});
+    struct Case {
+        const char* name;
+        Control& control;
+        std::function<void(Colour)> set;
+        Colour colour;
+        UINT message;
+    };
+    const Case cases[] = {
+        {"label", label, [&](Colour c) { label.setBackground(c); }, packColour(0, 255, 0), WM_CTLCOLORSTATIC},
+        {"check box", box, [&](Colour c) { box.setBackground(c); }, packColour(0, 255, 255), WM_CTLCOLORSTATIC},
+        {"option button", option, [&](Colour c) { option.setBackground(c); }, packColour(255, 0, 0),
+         WM_CTLCOLORSTATIC},
+        {"check box as a button", box, [&](Colour c) { box.setBackground(c); }, packColour(128, 255, 255),
+         WM_CTLCOLORBTN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(c.colour);
+        const HWND control = win32::controlWindow(c.control);
+        const HDC dc = ::GetDC(control);
+        const auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessageW(window, c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+        LOGBRUSH described{};
+        ASSERT_NE(brush, nullptr);
+        ASSERT_NE(::GetObjectW(brush, sizeof described, &described), 0);
+        EXPECT_EQ(described.lbColor, c.colour);
+        EXPECT_EQ(::GetBkColor(dc), c.colour);
+        ::ReleaseDC(control, dc);
+    }
+    EXPECT_EQ(label.background(), packColour(0, 255, 0));
+    EXPECT_EQ(textOf(win32::controlWindow(label)), "Size of shape: (40 to 400):");
+}
+
+TEST_F(NativeDialog, ListClicksSelectThenRunTheHandlerAndTheProgramsSelectionRunsNone) {
+    ListBox& list = form->addListBox({4800, 240, 1215, 870});
+    std::vector<int> clicked;
+    list.setClickHandler([&] { clicked.push_back(list.selectedIndex()); });
+    list.setEntries({"b.palette", "a.palette", "c.palette"});
+    const HWND box = win32::controlWindow(list);
+    ASSERT_EQ(::SendMessageW(box, LB_GETCOUNT, 0, 0), 3);
+    wchar_t line[64] = {};
+    ::SendMessageW(box, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(win32::utf8FromWide(line), "a.palette");  // kept in the order given
+    EXPECT_EQ(list.selectedIndex(), -1);
+
+    // A mouse click on the second entry.
+    RECT entry;
+    ::SendMessageW(box, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&entry));
+    const LPARAM at = MAKELPARAM((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+    ::SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(box, WM_LBUTTONUP, 0, at);
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_EQ(clicked.back(), 1);
+    // The selection moved and the list told the form, as the keys do.
+    ::SendMessageW(box, LB_SETCURSEL, 2, 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(clicked.back(), 2);
+
+    const std::size_t before = clicked.size();
+    list.setSelectedIndex(0);
+    EXPECT_EQ(::SendMessageW(box, LB_GETCURSEL, 0, 0), 0);
+    list.setSelectedIndex(7);
+    EXPECT_EQ(list.selectedIndex(), -1);
+    list.setSelectedIndex(2);
+    list.setEntries({"d.palette"});
+    EXPECT_EQ(list.selectedIndex(), -1);
+    EXPECT_EQ(list.entries(), std::vector<std::string>{"d.palette"});
+    EXPECT_EQ(clicked.size(), before);
+}
+
+TEST_F(NativeDialog, MenusShowCheckMarksAndHiddenMenusComeBackAtTheirPlace) {
+    MenuItem& options = form->addMenu("Options");
+    MenuItem& speed = options.addItem("Animation speed");
+    MenuItem& slow = speed.addItem("Slow");
+    MenuItem& fast = speed.addItem("Fast");
+    MenuItem& quit = options.addItem("Quit");
+    quit.setVisible(false);
+    MenuItem& options2 = form->addMenu("Options");
+    options2.addItem("Quit to main page");
+    options2.setVisible(false);
+    MenuItem& pattern = form->addMenu("Pattern mode");
+    pattern.addItem("Create single shape");
+    MenuItem& colours = form->addMenu("Choose color");
+    colours.setVisible(false);
+    colours.addItem("Blue");
+    fast.setChecked(true);
+    int slowClicks = 0;
+    int quitClicks = 0;
+    slow.setClickHandler([&] { ++slowClicks; });
+    quit.setClickHandler([&] { ++quitClicks; });
+
+    const HMENU bar = ::GetMenu(window);
+    EXPECT_EQ(menuCaptions(bar), (std::vector<std::string>{"Options", "Pattern mode"}));
+    const HMENU optionsMenu = ::GetSubMenu(bar, 0);
+    EXPECT_EQ(menuCaptions(optionsMenu), std::vector<std::string>{"Animation speed"});  // "Quit" is hidden
+    const HMENU speedMenu = ::GetSubMenu(optionsMenu, 0);
+    ASSERT_NE(speedMenu, nullptr);
+    EXPECT_EQ(menuCaptions(speedMenu), (std::vector<std::string>{"Slow", "Fast"}));
+    EXPECT_FALSE(::GetMenuState(speedMenu, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_TRUE(::GetMenuState(speedMenu, 1, MF_BYPOSITION) & MF_CHECKED);
+
+    // A click runs the handler and leaves the marks to the form.
+    command(window, ::GetMenuItemID(speedMenu, 0));
+    EXPECT_EQ(slowClicks, 1);
+    EXPECT_FALSE(::GetMenuState(speedMenu, 0, MF_BYPOSITION) & MF_CHECKED);
+    slow.setChecked(true);
+    fast.setChecked(false);
+    EXPECT_TRUE(::GetMenuState(speedMenu, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(speedMenu, 1, MF_BYPOSITION) & MF_CHECKED);
+
+    // Entries under a disabled menu, and hidden ones, cannot be clicked.
+    speed.setEnabled(false);
+    EXPECT_TRUE(::GetMenuState(optionsMenu, 0, MF_BYPOSITION) & MF_GRAYED);
+    command(window, ::GetMenuItemID(speedMenu, 0));
+    EXPECT_EQ(slowClicks, 1);
+    command(window, static_cast<win32::NativeMenuItem&>(quit).id());
+    EXPECT_EQ(quitClicks, 0);
+    quit.setVisible(true);
+    EXPECT_EQ(menuCaptions(optionsMenu), (std::vector<std::string>{"Animation speed", "Quit"}));
+    command(window, ::GetMenuItemID(optionsMenu, 1));
+    EXPECT_EQ(quitClicks, 1);
+
+    // The editor's menus in place of the main page's, and back.
+    options.setVisible(false);
+    pattern.setVisible(false);
+    colours.setVisible(true);
+    options2.setVisible(true);
+    EXPECT_EQ(menuCaptions(bar), (std::vector<std::string>{"Options", "Choose color"}));
+    EXPECT_EQ(menuCaptions(::GetSubMenu(bar, 0)), std::vector<std::string>{"Quit to main page"});
+    options2.setEnabled(false);
+    EXPECT_TRUE(::GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED);
+    colours.setCaption("Choose colour");
+    options2.setVisible(false);
+    colours.setVisible(false);
+    pattern.setVisible(true);
+    options.setVisible(true);
+    EXPECT_EQ(menuCaptions(bar), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_EQ(::GetSubMenu(bar, 0), optionsMenu);
+    colours.setVisible(true);
+    EXPECT_EQ(menuCaptions(bar), (std::vector<std::string>{"Options", "Pattern mode", "Choose colour"}));
+}
+
+TEST_F(NativeDialog, AMenuWithoutEntriesIsACommandOnTheBar) {
+    MenuItem& quit = form->addMenu("Quit");
+    int clicks = 0;
+    quit.setClickHandler([&] { ++clicks; });
+    const HMENU bar = ::GetMenu(window);
+    ASSERT_EQ(::GetMenuItemCount(bar), 1);
+    EXPECT_EQ(::GetSubMenu(bar, 0), nullptr);
+    command(window, ::GetMenuItemID(bar, 0));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(NativeDialog, MousePressesOnTheDrawingAreaButNotOnAControlReachTheHandler) {
+    std::vector<FormMousePress> presses;
+    form->setMousePressHandler([&](const FormMousePress& p) { presses.push_back(p); });
+    struct Case {
+        UINT message;
+        int button;
+    };
+    for (const Case c : {Case{WM_LBUTTONDOWN, 1}, Case{WM_RBUTTONDOWN, 2}, Case{WM_MBUTTONDOWN, 4}}) {
+        presses.clear();
+        ::SendMessageW(window, c.message, 0, MAKELPARAM(300, 200));
+        ::SendMessageW(window, c.message + 1, 0, MAKELPARAM(300, 200));  // the release
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].button, c.button);
+        EXPECT_EQ(presses[0].x, 300);
+        EXPECT_EQ(presses[0].y, 200);
+    }
+    // A disabled button lets the press through to the form: still not the form's.
+    Button& button = form->addButton({120, 720, 1215, 495});
+    button.setEnabled(false);
+    presses.clear();
+    ::SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 60));
+    EXPECT_TRUE(presses.empty());
+    button.setVisible(false);
+    ::SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 60));
+    EXPECT_EQ(presses.size(), 1u);
+}
+
+TEST_F(NativeDialog, CloseRequestsGoToTheFormAndNothingRunsOnceClosedOrQuitting) {
+    int requests = 0;
+    std::vector<Key> keys;
+    form->setCloseRequestHandler([&] { ++requests; });
+    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(::IsWindow(window));  // the form decides
+
+    host.quitting_ = true;
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    ::SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    host.quitting_ = false;
+    form->close();
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    ::SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(keys.empty());
+    form->show();  // a closed form stays closed
+    EXPECT_FALSE(::IsWindowVisible(window));
+}
+
+TEST_F(NativeDialog, TheDrawingAreaShowsTheSurfaceExactlyAndBlackBeyondIt) {
+    Surface surface(3, 2, packColour(1, 0, 0));
+    surface.row(0)[1] = packColour(0x12, 0x34, 0x56);
+    surface.row(1)[2] = packColour(255, 255, 253);
+    form->setSurface(&surface);
+
+    // The form paints into a bitmap of 5 x 4 pixels that starts white.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 5;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    const HGDIOBJ before = ::SelectObject(dc, bitmap);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    std::fill(pixels, pixels + 20, 0xFFFFFFu);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ::GdiFlush();
+    const auto at = [&](int x, int y) {
+        const std::uint32_t bgr = pixels[y * 5 + x] & 0xFFFFFFu;  // blue in the low byte
+        return packColour(static_cast<int>((bgr >> 16) & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                          static_cast<int>(bgr & 0xFF));
+    };
+    EXPECT_EQ(at(0, 0), packColour(1, 0, 0));
+    EXPECT_EQ(at(1, 0), packColour(0x12, 0x34, 0x56));
+    EXPECT_EQ(at(2, 1), packColour(255, 255, 253));
+    EXPECT_EQ(at(3, 0), kBlack);
+    EXPECT_EQ(at(4, 1), kBlack);
+    EXPECT_EQ(at(0, 2), kBlack);
+    EXPECT_EQ(at(4, 3), kBlack);
+    ::SelectObject(dc, before);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace plorvane
