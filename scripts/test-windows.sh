@@ -2,7 +2,8 @@
 # Builds the Windows program and its unit tests (scripts/build-windows.sh) and
 # runs them under Wine, then checks that --render under Wine writes the very
 # same bytes as the Linux build for the same settings, seed and size.
-# Installs Wine when it is missing. Nothing here opens a window.
+# Installs Wine when it is missing. No X server is needed: the unit tests'
+# windows (the dialog's controls) use Wine's null display driver.
 #   bash scripts/test-windows.sh
 #   BUILD_DIR=... LINUX_BUILD_DIR=... bash scripts/test-windows.sh
 set -euo pipefail
@@ -39,9 +40,24 @@ fi
 # (the registry is written back when the prefix's server ends)
 wineserver -w
 
+# Which display driver Wine's windows use from the next start of its server:
+# "null" makes windows without any X server (they are real windows with
+# their controls, shown nowhere); "default" goes back to Wine's own choice,
+# the X server named by DISPLAY.
+use_display_driver() {
+  if [ "$1" = default ]; then
+    "$wine" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
+  else
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f >/dev/null 2>&1
+  fi
+  wineserver -w
+}
+
 status=0
 
 echo "== unit tests under Wine"
+# The dialog's controls are made and driven in their windows.
+use_display_driver null
 if ! timeout 600 "$wine" "$build_dir/tests/plorvane_tests.exe" --gtest_brief=1; then
   echo "FAILED: unit tests under Wine"
   status=1

@@ -11,46 +11,11 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "platform/win32/test_dialog_host.h"
 #include "platform/win32/ui/dialog_form.h"
 
 namespace plorvane {
 namespace {
-
-// A picture window as small as it gets: a child window kept at the bottom.
-class TestPicture final : public PictureWindow {
-public:
-    explicit TestPicture(HWND parent)
-        : window_(::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, parent, nullptr,
-                                    ::GetModuleHandleW(nullptr), nullptr)) {
-        ::SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    ~TestPicture() override {
-        if (::IsWindow(window_)) ::DestroyWindow(window_);
-    }
-    void setSurface(const Surface*) override {}
-    void refresh() override {}
-    void setInputHandler(InputHandler) override {}
-    void move(int left, int top) override { ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
-    int left() const override { return 0; }
-    int top() const override { return 0; }
-    void setVisible(bool visible) override { ::ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
-    bool visible() const override { return ::IsWindowVisible(window_) != FALSE; }
-
-private:
-    HWND window_;
-};
-
-class TestHost final : public win32::DialogHost {
-public:
-    HINSTANCE instance() const override { return ::GetModuleHandleW(nullptr); }
-    bool quitting() const override { return quitting_; }
-    std::unique_ptr<PictureWindow> createPictureWindowBelow(HWND parent) override {
-        parents.push_back(parent);
-        return std::make_unique<TestPicture>(parent);
-    }
-    bool quitting_ = false;
-    std::vector<HWND> parents;
-};
 
 std::string textOf(HWND window) {
     wchar_t buffer[256] = {};
@@ -96,7 +61,7 @@ struct NativeDialog : ::testing::Test {
         window = static_cast<win32::NativeDialogForm&>(*form).window();
         form->show();
     }
-    TestHost host;
+    testing::TestDialogHost host;
     std::unique_ptr<DialogForm> owned;
     DialogForm* form = nullptr;
     HWND window = nullptr;
@@ -170,7 +135,7 @@ TEST_F(NativeDialog, ButtonsRunTheirHandlerOnlyWhenAUserCouldReachThem) {
     done.setVisible(true);
     click(done);
     EXPECT_EQ(clicks, 2);
-    host.quitting_ = true;
+    host.quitNow = true;
     click(done);
     EXPECT_EQ(clicks, 2);
 }
@@ -497,10 +462,10 @@ TEST_F(NativeDialog, CloseRequestsGoToTheFormAndNothingRunsOnceClosedOrQuitting)
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(::IsWindow(window));  // the form decides
 
-    host.quitting_ = true;
+    host.quitNow = true;
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     ::SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
-    host.quitting_ = false;
+    host.quitNow = false;
     form->close();
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     ::SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
