@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -304,6 +305,30 @@ TEST_F(NativeDialog, LabelsChecksAndOptionsPaintOnTheirBackgroundColour) {
     }
     EXPECT_EQ(label.background(), packColour(0, 255, 0));
     EXPECT_EQ(textOf(win32::controlWindow(label)), "Size of shape: (40 to 400):");
+}
+
+TEST_F(NativeDialog, ACaptionTooLongForItsBoxGetsASmallerFontAndOneThatFitsKeepsTheDialogFont) {
+    const auto fontHeight = [](const Control& control) {
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(win32::controlWindow(control), WM_GETFONT, 0, 0));
+        LOGFONTW description{};
+        ::GetObjectW(font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof description,
+                     &description);
+        return std::abs(description.lfHeight);
+    };
+    LOGFONTW dialogFont{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont, &dialogFont);
+    Label& roomy = form->addLabel({120, 240, 3735, 255});
+    roomy.setCaption("Done");
+    Label& tight = form->addLabel({120, 600, 600, 255});
+    tight.setCaption("Please choose a shade of purple:");
+    CheckBox& box = form->addCheckBox({9600, 6960, 1215, 495});
+    box.setCaption("Smoothness is random");
+    EXPECT_EQ(fontHeight(roomy), std::abs(dialogFont.lfHeight));
+    EXPECT_LT(fontHeight(tight), std::abs(dialogFont.lfHeight));
+    EXPECT_GE(fontHeight(tight), 8);  // no smaller than legible
+    EXPECT_LE(fontHeight(box), std::abs(dialogFont.lfHeight));
+    tight.setCaption("Red");
+    EXPECT_EQ(fontHeight(tight), std::abs(dialogFont.lfHeight));
 }
 
 TEST_F(NativeDialog, ListClicksSelectThenRunTheHandlerAndTheProgramsSelectionRunsNone) {

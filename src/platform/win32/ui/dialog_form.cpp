@@ -50,6 +50,7 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
     bar_ = ::CreateMenu();
     // The controls' font: the one the dialog layouts were drawn for.
     font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    ::GetObjectW(font_, sizeof fontDescription_, &fontDescription_);
     ::CreateWindowExW(kExtendedStyle, kClassName, kCaption, kStyle, 0, 0, screenWidth, screenHeight, nullptr, bar_,
                       instance, this);
     if (!window_ && bar_) {
@@ -63,6 +64,7 @@ NativeDialogForm::~NativeDialogForm() {
     // The controls' windows and the menus shown on the bar go with it; the
     // wrappers, and the menus taken off, go after.
     if (window_) ::DestroyWindow(window_);
+    for (const auto& [height, font] : smallerFonts_) ::DeleteObject(font);
 }
 
 // ---- Messages ----
@@ -212,6 +214,42 @@ void NativeDialogForm::releaseFocus(HWND control) {
     if (focus && (focus == control || ::IsChild(control, focus))) ::SetFocus(window_);
 }
 
+HFONT NativeDialogForm::captionFont(const std::wstring& caption, SIZE room) {
+    constexpr int kSmallestHeight = 8;
+    const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
+    if (caption.empty() || !window_ || fullHeight <= kSmallestHeight) return font_;
+    const HDC dc = ::GetDC(window_);
+    if (!dc) return font_;
+    const HGDIOBJ before = ::GetCurrentObject(dc, OBJ_FONT);
+    HFONT chosen = font_;
+    for (int height = fullHeight; height >= kSmallestHeight; --height) {
+        HFONT font = font_;
+        if (height < fullHeight) {
+            HFONT& smaller = smallerFonts_[height];
+            if (!smaller) {
+                LOGFONTW description = fontDescription_;
+                description.lfHeight = -height;
+                description.lfWidth = 0;
+                smaller = ::CreateFontIndirectW(&description);
+            }
+            if (!smaller) break;
+            font = smaller;
+        }
+        chosen = font;
+        ::SelectObject(dc, font);
+        RECT needed{0, 0, room.cx, 0};
+        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed, DT_CALCRECT | DT_WORDBREAK);
+        // A button lays its caption out in a box as wide as measured; some
+        // systems then break the lines anew: they must fit that way too.
+        RECT again{0, 0, std::max<LONG>(1, needed.right), 0};
+        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &again, DT_CALCRECT | DT_WORDBREAK);
+        if (std::max(needed.right, again.right) <= room.cx && std::max(needed.bottom, again.bottom) <= room.cy) break;
+    }
+    ::SelectObject(dc, before);
+    ::ReleaseDC(window_, dc);
+    return chosen;
+}
+
 UINT NativeDialogForm::registerMenuItem(NativeMenuItem& item) {
     const UINT id = nextId_++;
     byId_[id] = &item;
@@ -287,7 +325,7 @@ Label& NativeDialogForm::addLabel(const TwipRect& place) {
 
 TextField& NativeDialogForm::addTextField(const TwipRect& place) {
     return keep<NativeTextField>(
-        makeChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, place));
+        makeChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, place));
 }
 
 CheckBox& NativeDialogForm::addCheckBox(const TwipRect& place) {

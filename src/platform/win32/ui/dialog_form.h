@@ -11,6 +11,7 @@
 // the form's handlers.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     const EventGate& gate() const override { return gate_; }
     void keyPressed(WPARAM virtualKey) override;
     void releaseFocus(HWND control) override;
+    HFONT captionFont(const std::wstring& caption, SIZE room) override;
     HMENU menuBar() const override { return bar_; }
     const std::vector<std::unique_ptr<NativeMenuItem>>& barMenus() const override { return menus_; }
     UINT registerMenuItem(NativeMenuItem& item) override;
@@ -86,7 +88,10 @@ private:
     EventGate gate_;
     HWND window_ = nullptr;
     HMENU bar_ = nullptr;
-    HFONT font_ = nullptr;
+    HFONT font_ = nullptr;  // the system's, not ours to delete
+    LOGFONTW fontDescription_{};
+    // Smaller copies of the font by their character height in pixels.
+    std::map<int, HFONT> smallerFonts_;
     int width_ = 0;
     int height_ = 0;
     const Surface* surface_ = nullptr;

@@ -1,6 +1,19 @@
 #include "platform/win32/ui/dialog_form_controls.h"
 
+#include <algorithm>
+
 namespace plorvane::win32 {
+
+namespace {
+
+// What the system's drawing of a control takes from its client area before
+// the caption: a push button's edges and focus frame; the mark of a check
+// or option button with the gap after it.
+constexpr SIZE kButtonInset{8, 4};
+constexpr SIZE kMarkInset{20, 0};
+constexpr SIZE kNoInset{0, 0};
+
+}  // namespace
 
 // ---- Every control ----
 
@@ -65,6 +78,16 @@ void ControlWindow::setWindowText(const std::string& text) {
     if (window_) ::SetWindowTextW(window_, wideFromUtf8(text).c_str());
 }
 
+void ControlWindow::setCaptionText(const std::string& caption, SIZE inset) {
+    if (!window_) return;
+    const std::wstring text = wideFromUtf8(caption);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const SIZE room{std::max<LONG>(1, client.right - inset.cx), std::max<LONG>(1, client.bottom - inset.cy)};
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.captionFont(text, room)), FALSE);
+    ::SetWindowTextW(window_, text.c_str());
+}
+
 std::string ControlWindow::windowText() const {
     if (!window_) return std::string();
     const int length = ::GetWindowTextLengthW(window_);
@@ -107,7 +130,7 @@ HBRUSH Background::paint(HDC dc) const {
 
 void NativeButton::setCaption(const std::string& caption) {
     caption_ = caption;
-    setWindowText(caption);
+    setCaptionText(caption, kButtonInset);
 }
 
 void NativeButton::notified(WORD code) {
@@ -118,7 +141,7 @@ void NativeButton::notified(WORD code) {
 
 void NativeLabel::setCaption(const std::string& caption) {
     caption_ = caption;
-    setWindowText(caption);
+    setCaptionText(caption, kNoInset);
 }
 
 void NativeLabel::setBackground(Colour colour) {
@@ -129,7 +152,11 @@ void NativeLabel::setBackground(Colour colour) {
 // ---- Text field ----
 
 NativeTextField::NativeTextField(ControlOwner& owner, HWND window)
-    : NativeControl(owner, window), seen_(windowText()) {}
+    : NativeControl(owner, window), seen_(windowText()) {
+    // The narrow fields (25 pixels for three digits) need their width for
+    // the text.
+    if (window) ::SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+}
 
 void NativeTextField::setText(const std::string& text) {
     if (text == windowText()) return;
@@ -165,7 +192,7 @@ bool NativeTextField::readOnly() const {
 
 void NativeCheckBox::setCaption(const std::string& caption) {
     caption_ = caption;
-    setWindowText(caption);
+    setCaptionText(caption, kMarkInset);
 }
 
 void NativeCheckBox::setBackground(Colour colour) {
@@ -202,7 +229,7 @@ NativeOptionButton::NativeOptionButton(ControlOwner& owner, HWND window, OptionG
 
 void NativeOptionButton::setCaption(const std::string& caption) {
     caption_ = caption;
-    setWindowText(caption);
+    setCaptionText(caption, kMarkInset);
 }
 
 void NativeOptionButton::setBackground(Colour colour) {

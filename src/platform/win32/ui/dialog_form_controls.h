@@ -48,6 +48,9 @@ public:
     // The control is about to be hidden or disabled: if it has the
     // keyboard, the form takes it, so that typing goes nowhere unseen.
     virtual void releaseFocus(HWND control) = 0;
+    // The controls' font, made smaller (down to a floor) until `caption`,
+    // wrapped at word breaks, fits `room` (pixels).
+    virtual HFONT captionFont(const std::wstring& caption, SIZE room) = 0;
 };
 
 // One child window of the form. The window goes with the form's window;
@@ -75,6 +78,9 @@ protected:
     bool usable() const { return visible_ && enabled_; }
     void setWindowText(const std::string& text);
     std::string windowText() const;
+    // Shows `caption` in a font that fits it in the client area less
+    // `inset` (what the control's own drawing takes: borders, the mark).
+    void setCaptionText(const std::string& caption, SIZE inset);
     // A key went up in the window, after the window handled it.
     virtual void keyReleased() {}
 
