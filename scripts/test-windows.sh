@@ -102,8 +102,16 @@ for i in "${!settings[@]}"; do
 done
 echo "$compared pictures compared"
 
+echo "== plorvane.scr is a 64-bit program of the windows subsystem"
+headers=$(x86_64-w64-mingw32-objdump -p "$build_dir/plorvane.scr")
+if ! grep -q 'file format pei-x86-64' <<<"$headers" ||
+   ! grep -qE '^Subsystem[[:space:]]+0+2[[:space:]]+\(Windows GUI\)' <<<"$headers"; then
+  echo "FAILED: plorvane.scr is not a PE32+ GUI program"
+  status=1
+fi
+
 echo "== Windows modes say that their display is not built yet"
-for mode in /S /C "/P 123" "/A 123"; do
+for mode in /S /C "/P 123"; do
   # shellcheck disable=SC2086
   if out=$(PLORVANE_HOME=$(winepath -w "$work/modes") "$wine" "$build_dir/plorvane.scr" $mode 2>&1); then
     echo "FAILED: $mode ended with success"
@@ -114,6 +122,18 @@ for mode in /S /C "/P 123" "/A 123"; do
     *) echo "FAILED: $mode said: $out"; status=1 ;;
   esac
 done
+
+echo "== /A clears the marker and ends (the password dialog where the system has one)"
+mkdir -p "$work/password"
+printf '987\r\n' > "$work/password/Plorvane.tempfile"
+if ! out=$(PLORVANE_HOME=$(winepath -w "$work/password") timeout 60 "$wine" "$build_dir/plorvane.scr" /a 1234 2>&1); then
+  echo "FAILED: /a 1234 ended with a failure: $out"
+  status=1
+fi
+if [ "$(od -An -c "$work/password/Plorvane.tempfile" | tr -d ' ')" != '0\r\n' ]; then
+  echo "FAILED: /a 1234 left the marker at: $(cat -v "$work/password/Plorvane.tempfile")"
+  status=1
+fi
 
 wineserver -k 2>/dev/null || true
 [ $status -eq 0 ] && echo "All Windows tests passed"
