@@ -148,6 +148,14 @@ if ! grep -q 'file format pei-x86-64' <<<"$headers" ||
   echo "FAILED: the ZIP's plorvane.scr is not a PE32+ GUI program"
   status=1
 fi
+# Its resources: the icon, its name in the list of screen savers (string 1)
+# and the project's version.
+resources=$(x86_64-w64-mingw32-windres --input "$program" --output-format=rc 2>/dev/null || true)
+if ! grep -q 'RT_GROUP_ICON' <<<"$resources" || ! grep -q '^  1, "Plorvane"' <<<"$resources" ||
+   ! grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$resources"; then
+  echo "FAILED: the ZIP's plorvane.scr lacks its icon, name or version resource"
+  status=1
+fi
 # The installer, silently: plorvane.scr into the system folder, then the
 # uninstaller takes it away again.
 system_copy=$WINEPREFIX/drive_c/windows/system32/plorvane.scr
