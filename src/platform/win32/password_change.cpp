@@ -1,5 +1,6 @@
-// The change-password dialog through mpr.dll, looked up at run time: the
-// export is missing on current Windows, so the program must not import it.
+// The change-password dialog through mpr.dll, looked up at run time: a
+// system without the export must still start the program, so it is not
+// imported.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,8 +1,8 @@
 #pragma once
 // "/A": the system's dialog for changing the screensaver password, where the
-// system still has one. Older Windows kept it in the multiple-provider
-// router library "mpr" as PwdChangePasswordA; current Windows has no such
-// dialog, and then there is nothing to show.
+// system still has one. Windows kept it in the multiple-provider router
+// library "mpr" as PwdChangePasswordA in the days of screensaver passwords;
+// a system without that export has nothing to show.
 
 #include <cstdint>
 #include <functional>
