@@ -1,5 +1,10 @@
 # The Debian package, made by `cpack -G DEB` from what `cmake --install`
 # installs (see cmake/install_rules.cmake). scripts/package.sh drives it.
+# The Windows build has a package of its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plorvane)
 set(CPACK_PACKAGE_VENDOR "Plorvane developers")

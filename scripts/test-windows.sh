@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its unit tests (scripts/build-windows.sh) and
 # runs them under Wine, then checks that --render under Wine writes the very
-# same bytes as the Linux build for the same settings, seed and size.
+# same bytes as the Linux build for the same settings, seed and size, and
+# that the packages (scripts/package-windows.sh) hold the program and install
+# and uninstall it silently.
 # Installs Wine when it is missing. No X server is needed: the unit tests'
 # windows (the dialog's controls) use Wine's null display driver.
 #   bash scripts/test-windows.sh
@@ -119,7 +121,7 @@ done
 echo "$compared pictures compared"
 
 echo "== Windows modes say that their display is not built yet"
-for mode in /S /C "/P 123" "/A 123"; do
+for mode in /S /C "/P 123"; do
   # shellcheck disable=SC2086
   if out=$(PLORVANE_HOME=$(winepath -w "$work/modes") "$wine" "$build_dir/plorvane.scr" $mode 2>&1); then
     echo "FAILED: $mode ended with success"
@@ -130,6 +132,69 @@ for mode in /S /C "/P 123" "/A 123"; do
     *) echo "FAILED: $mode said: $out"; status=1 ;;
   esac
 done
+
+echo "== /A clears the marker and ends (the password dialog where the system has one)"
+mkdir -p "$work/password"
+printf '987\r\n' > "$work/password/Plorvane.tempfile"
+if ! out=$(PLORVANE_HOME=$(winepath -w "$work/password") timeout 60 "$wine" "$build_dir/plorvane.scr" /a 1234 2>&1); then
+  echo "FAILED: /a 1234 ended with a failure: $out"
+  status=1
+fi
+if [ "$(od -An -c "$work/password/Plorvane.tempfile" | tr -d ' ')" != '0\r\n' ]; then
+  echo "FAILED: /a 1234 left the marker at: $(cat -v "$work/password/Plorvane.tempfile")"
+  status=1
+fi
+
+echo "== the ZIP and the installer (scripts/package-windows.sh)"
+BUILD_DIR=$build_dir bash scripts/package-windows.sh >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+zip=$build_dir/plorvane-$version-windows-x64.zip
+listing=$(cmake -E tar tf "$zip")
+for f in plorvane.scr README.txt; do
+  grep -qx "plorvane-$version-windows-x64/$f" <<<"$listing" || { echo "FAILED: $f is not in the ZIP"; status=1; }
+done
+mkdir -p "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+program=$work/zip/plorvane-$version-windows-x64/plorvane.scr
+# A 64-bit program of the windows subsystem: no console window opens when
+# Windows starts it.
+headers=$(x86_64-w64-mingw32-objdump -p "$program")
+if ! grep -q 'file format pei-x86-64' <<<"$headers" ||
+   ! grep -qE '^Subsystem[[:space:]]+0+2[[:space:]]+\(Windows GUI\)' <<<"$headers"; then
+  echo "FAILED: the ZIP's plorvane.scr is not a PE32+ GUI program"
+  status=1
+fi
+# Its resources: the icon, its name in the list of screen savers (string 1)
+# and the project's version.
+resources=$(x86_64-w64-mingw32-windres --input "$program" --output-format=rc 2>/dev/null || true)
+if ! grep -q 'RT_GROUP_ICON' <<<"$resources" || ! grep -q '^  1, "Plorvane"' <<<"$resources" ||
+   ! grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$resources"; then
+  echo "FAILED: the ZIP's plorvane.scr lacks its icon, name or version resource"
+  status=1
+fi
+# The installer, silently: plorvane.scr into the system folder, then the
+# uninstaller takes it away again.
+system_copy=$WINEPREFIX/drive_c/windows/system32/plorvane.scr
+uninstaller='C:\Program Files\Plorvane\uninstall.exe'
+rm -f "$system_copy"
+timeout 120 "$wine" "$build_dir/plorvane-$version-setup.exe" /S || { echo "FAILED: the installer failed"; status=1; }
+wineserver -w
+if ! cmp -s "$program" "$system_copy"; then
+  echo "FAILED: the installer did not put the ZIP's plorvane.scr into the system folder"
+  status=1
+fi
+if [ ! -f "$(winepath -u "$uninstaller")" ]; then
+  echo "FAILED: the installer wrote no uninstaller"
+  status=1
+else
+  # (it copies itself away and runs from there: wait for all of Wine)
+  timeout 120 "$wine" "$uninstaller" /S || { echo "FAILED: the uninstaller failed"; status=1; }
+  wineserver -w
+  if [ -e "$system_copy" ] || [ -e "$(winepath -u "$uninstaller")" ]; then
+    echo "FAILED: the uninstaller left plorvane.scr or itself behind"
+    status=1
+  fi
+fi
 
 wineserver -k 2>/dev/null || true
 [ $status -eq 0 ] && echo "All Windows tests passed"

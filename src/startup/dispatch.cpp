@@ -19,6 +19,9 @@
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #include "startup/usage.h"
+#ifdef _WIN32
+#include "platform/win32/password_change.h"
+#endif
 
 namespace plorvane {
 
@@ -245,6 +248,9 @@ StartupEnvironment defaultStartupEnvironment() {
     env.samplePicture = makeSamplePicture;
     env.render = renderCommand;
     if (const char* w = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = w;
+#ifdef _WIN32
+    env.changePassword = [](std::uint32_t owner) { changeScreenSaverPassword(owner); };
+#endif
     return env;
 }
 
@@ -294,6 +300,10 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             return runPreview(env, d.hostWindow);
         case StartAction::PasswordChange:
             if (!clearMarker()) return 1;
+            if (env.changePassword) {
+                env.changePassword(static_cast<std::uint32_t>(d.hostWindow));
+                return 0;
+            }
             out << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
             return 0;
         case StartAction::Module:

@@ -65,6 +65,10 @@ struct StartupEnvironment {
     PictureMakerFactory makeGenerator;
     std::function<Surface()> samplePicture;
     std::function<int(const std::vector<std::string>&)> render;
+    // "/A": shows the system's change-password dialog owned by the window
+    // and returns when it closes (or at once when the system has none).
+    // Null where passwords belong to the screen locker: a message says so.
+    std::function<void(std::uint32_t owner)> changePassword;
     std::string xscreensaverWindow;
     // The seed of the random source; none: from the time of day.
     std::optional<std::uint64_t> seed;
@@ -72,8 +76,8 @@ struct StartupEnvironment {
 
 // The environment of the real program: the data folder from the
 // environment, the real generator, sample picture and render command, and
-// std::cout / std::cerr. `openDisplay` and `openDialogDisplay` are left for
-// main to give.
+// std::cout / std::cerr, and on Windows the system's change-password dialog.
+// `openDisplay` and `openDialogDisplay` are left for main to give.
 StartupEnvironment defaultStartupEnvironment();
 
 // The entry point: runs the mode to its end and returns the process's exit

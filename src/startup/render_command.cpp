@@ -57,7 +57,8 @@ std::optional<std::string> parseRequest(const std::vector<std::string>& args, Re
     if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
         return "--render needs a file name: plorvane --render FILE [--size WxH] [--seed N]";
     }
-    request.file = args[1];
+    // Arguments are UTF-8 on every system (Windows' wide command line too).
+    request.file = std::filesystem::path(std::u8string(args[1].begin(), args[1].end()));
     std::string extension = request.file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -177,7 +178,7 @@ int renderCommand(const std::vector<std::string>& args) {
         : saveBmp(form, request.file);
     if (!written) {
         // The PNG writer's reason names the file already.
-        if (error.empty()) error = request.file.string() + ": cannot be written";
+        if (error.empty()) error = args[1] + ": cannot be written";
         return usageError(error);
     }
     giveUsualPermissions(request.file);

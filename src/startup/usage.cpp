@@ -7,7 +7,12 @@ namespace plorvane {
 std::string usageText() {
     return "Usage: plorvane /S                show the screensaver on the whole screen\n"
            "       plorvane /P ID             show the sample picture inside window ID (decimal)\n"
+#ifdef _WIN32
+           "       plorvane /A ID             the system's password-change dialog, owned by window ID\n"
+           "                                  (where the system still has one)\n"
+#else
            "       plorvane /A ID             password change (the system's screen locker does it)\n"
+#endif
            "       plorvane /C                configure\n"
            "       plorvane --root [OPTION...]\n"
            "                                  run inside $XSCREENSAVER_WINDOW, else on the root window\n"

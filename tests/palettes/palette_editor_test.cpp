@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#ifndef _WIN32
+#include "support/child_process.h"
+#endif
 #include "palettes/palette_file.h"
 #include "palettes/shade_tables.h"
 
@@ -469,23 +474,55 @@ TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
     }
 }
 
+// Root writes into any folder, so as root the editor runs in a child
+// process as the user "nobody".
 TEST(PaletteEditor, AnUnwritableFolderIsReportedAndTheOldFileKept) {
 #ifdef _WIN32
     GTEST_SKIP() << "folder modes are POSIX; Windows folders have access lists";
 #else
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
-    EditorRig rig;
-    writeFile(rig.dir / "mine.palette", "1\r\n");
-    ::chmod(rig.dir.path().c_str(), 0500);
-    rig.setPalette({A, B}, 3);
-    ASSERT_TRUE(rig.enterEditor());
-    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
-    ASSERT_TRUE(rig.Text11().typeOver("mine"));
-    ASSERT_TRUE(rig.click("Done"));
-    ::chmod(rig.dir.path().c_str(), 0700);
-    EXPECT_EQ(rig.editor->state(), 3);
-    EXPECT_NE(rig.visibleLabels().back().find("Not saved: mine.palette"), std::string::npos);
-    EXPECT_EQ(readFile(rig.dir / "mine.palette"), "1\r\n");
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    const bool root = ::geteuid() == 0;
+    testing::TempDir dir;
+    const fs::path folder = dir / "palettes";
+    fs::create_directory(folder);
+    writeFile(folder / "mine.palette", "1\r\n");
+    if (root) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNoGroup), 0);
+        ASSERT_EQ(::chown((folder / "mine.palette").c_str(), kNobody, kNoGroup), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+
+    const testing::ChildResult run = testing::runInChild(std::chrono::seconds(20), [&](std::string& report) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)) {
+            report = "skip: cannot become nobody";
+            return 0;
+        }
+        const int probe = ::open((folder / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (probe >= 0) {
+            report = "skip: the folder is writable all the same";
+            return 0;
+        }
+        EditorRig rig(800, 600, folder);
+        rig.setPalette({A, B}, 3);
+        if (!rig.enterEditor() || !rig.clickMenu("Options", "Save color-palette") ||
+            !rig.Text11().typeOver("mine") || !rig.click("Done")) {
+            report = "the editor could not be driven";
+            return 1;
+        }
+        report += "state " + std::to_string(rig.editor->state());
+        report += rig.visibleLabels().back().find("Not saved: mine.palette") != std::string::npos
+                      ? ", reported"
+                      : ", not reported";
+        report += ", file " + readFile(folder / "mine.palette");
+        return 0;
+    });
+    ::chmod(folder.c_str(), 0700);
+    ASSERT_TRUE(run.finished);
+    if (run.report.rfind("skip:", 0) == 0) GTEST_SKIP() << run.report;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.report, "state 3, reported, file 1\r\n");
 #endif
 }
 

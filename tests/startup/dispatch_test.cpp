@@ -208,6 +208,40 @@ TEST_F(EntryPointTest, PasswordChangeClearsTheMarkerAndSaysWhoOwnsPasswords) {
     EXPECT_EQ(displaysOpened, 0);
 }
 
+TEST_F(EntryPointTest, PasswordChangeCallsTheSystemDialogOwnedByTheHostAfterTheMarker) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint32_t owner;
+    };
+    const Case cases[] = {{{"/A", "55"}, 55}, {{"/a1234"}, 1234}, {{"/a", "4294967295"}, 4294967295u}, {{"/A"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        setMarker("987\r\n");
+        std::vector<std::uint32_t> owners;
+        std::string markerAtCall;
+        env.changePassword = [&](std::uint32_t owner) {
+            owners.push_back(owner);
+            markerAtCall = marker();
+        };
+        out.str("");
+        EXPECT_EQ(run(c.args), 0);
+        EXPECT_EQ(owners, std::vector<std::uint32_t>{c.owner});
+        EXPECT_EQ(markerAtCall, "0\r\n");
+        EXPECT_EQ(runMode, RunMode::PasswordChange);
+        EXPECT_EQ(out.str(), "");  // the dialog, not the message
+    }
+    EXPECT_EQ(displaysOpened, 0);
+
+    // A marker that cannot be written ends the start with a report before any dialog.
+    int calls = 0;
+    env.changePassword = [&](std::uint32_t) { ++calls; };
+    std::filesystem::remove_all(env.data.root());
+    writeFile(dir.path() / "data", "a file where the folder should be");
+    EXPECT_EQ(run({"/A", "55"}), 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(err.str().find("plorvane: "), std::string::npos);
+}
+
 TEST_F(EntryPointTest, ConfigureOpensTheDialogAndEndsByDoneCancelOrEscape) {
     struct Way {
         std::vector<std::string> args;

@@ -84,6 +84,14 @@ TEST_F(RenderCommand, UsageErrorsWriteNothingAndExitWith2) {
     }
 }
 
+TEST_F(RenderCommand, FileNameIsTakenAsUtf8) {
+    // "Bild-ä-中.bmp": the arguments are UTF-8 on every system.
+    const std::filesystem::path file = home / std::u8string(u8"Bild-\u00e4-\u4e2d.bmp");
+    const std::u8string utf8 = file.u8string();
+    ASSERT_EQ(render({std::string(utf8.begin(), utf8.end()), "--size", "32x24", "--seed", "1"}), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
 TEST_F(RenderCommand, WithoutSettingsItRendersTheDefaultPatternReproducibly) {
     ASSERT_EQ(render({(home / "a.png").string(), "--size", "800x600", "--seed", "5"}), 0);
     ASSERT_EQ(render({(home / "b.png").string(), "--size", "800x600", "--seed", "5"}), 0);
