@@ -349,8 +349,7 @@ TEST_F(NativeDialog, ListClicksSelectThenRunTheHandlerAndTheProgramsSelectionRun
     const LPARAM at = MAKELPARAM((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
     ::SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(box, WM_LBUTTONUP, 0, at);
-    ASSERT_FALSE(clicked.empty());
-    EXPECT_EQ(clicked.back(), 1);
+    EXPECT_EQ(clicked, std::vector<int>{1});
     // The selection moved and the list told the form, as the keys do.
     ::SendMessageW(box, LB_SETCURSEL, 2, 0);
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
