@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/colour.h"
+#include "platform/surface.h"
 #include "platform/timer.h"
 #include "platform/win32/ui/pointer_moves.h"
 #include "platform/win32/ui/win32_platform.h"
@@ -249,6 +251,35 @@ TEST_F(Win32PlatformTest, MessagesToTheFormReachItsHandlers) {
     EXPECT_EQ(closeRequests, 1);
     // The close message leaves the window to the form.
     EXPECT_NE(host.child(), nullptr);
+}
+
+TEST_F(Win32PlatformTest, AFormShowsItsSurfaceExactlyAndTheBackgroundBesideIt) {
+    HostWindow host(8, 6);
+    ASSERT_NE(host.hwnd(), nullptr);
+    ::ShowWindow(host.hwnd(), SW_SHOWNA);
+    std::unique_ptr<FormWindow> form = platform_->createFormInside(host.id());
+    ASSERT_NE(form, nullptr);
+    // Colours the generator tells apart by their exact value: the border
+    // colour 1, white, and colours whose red and blue differ.
+    Surface surface(4, 3, packColour(10, 20, 30));
+    surface.setPixelAt(0, 0, 1);
+    surface.setPixelAt(3, 0, packColour(255, 255, 255));
+    surface.setPixelAt(1, 2, packColour(200, 0, 7));
+    form->setSurface(&surface);
+    form->show();
+    form->refresh();
+    quitAfter(100'000, 0);
+    ASSERT_EQ(platform_->run(), 0);
+
+    HDC dc = ::GetDC(host.child());
+    ASSERT_NE(dc, nullptr);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            // A pixel reads as 0x00BBGGRR: the packing of our colours.
+            const Colour want = x < 4 && y < 3 ? surface.pixelAt(x, y) : packColour(0, 0, 0);
+            EXPECT_EQ(static_cast<Colour>(::GetPixel(dc, x, y)), want) << x << ", " << y;
+        }
+    ::ReleaseDC(host.child(), dc);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The Windows program under Wine on a private X server: show mode fills
 // the whole screen with a symmetric picture, a second start ends at once,
-// and a key ends the run. Run by scripts/test-windows.sh, which gives the
-// program file (PLORVANE_WINDOWS_SCR) and the Wine prefix (WINEPREFIX).
+// and a key ends the run; the preview runs in a host window and ends with
+// it. Run by scripts/test-windows.sh, which gives the program file
+// (PLORVANE_WINDOWS_SCR), the host window's program (PLORVANE_PREVIEW_HOST)
+// and the Wine prefix (WINEPREFIX).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -68,8 +71,9 @@ protected:
         ASSERT_TRUE(server_->xdotool({"mousemove", std::to_string(kWidth / 2), std::to_string(kHeight / 2)}));
     }
 
-    Process start(const std::vector<std::string>& switches) {
-        std::vector<std::string> args{envOr("WINE", "/usr/bin/wine"), scr_};
+    // A Windows program under Wine, with our data folder.
+    Process start(const std::vector<std::string>& switches, const std::string& program = {}) {
+        std::vector<std::string> args{envOr("WINE", "/usr/bin/wine"), program.empty() ? scr_ : program};
         args.insert(args.end(), switches.begin(), switches.end());
         std::filesystem::create_directories(home());
         return Process(args, {"DISPLAY=" + server_->display(), "PLORVANE_HOME=" + windowsPath(home()),
@@ -114,6 +118,28 @@ TEST_F(SaverUnderWine, ShowModeCoversTheScreenWithASymmetricPatternASecondShowEn
     ASSERT_TRUE(server_->xdotool({"key", "a"}));
     EXPECT_EQ(saver.wait(30s), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(SaverUnderWine, PreviewRunsInItsHostAndEndsWithIt) {
+    const std::string hostProgram = envOr("PLORVANE_PREVIEW_HOST", "");
+    if (hostProgram.empty()) GTEST_SKIP() << "PLORVANE_PREVIEW_HOST names no program";
+    // The host program (tests/platform/win32/preview_host.cpp) makes a
+    // window, starts "/p <window>", says when the preview's window shows
+    // inside it over its whole client area, destroys its window when told
+    // and gives the preview's exit status.
+    // (Wine shows nothing that one process draws in a child of another
+    // process's window, so the pixels are not looked at here; the unit
+    // tests check what a form paints.)
+    const std::filesystem::path talk = dir_.path() / "host";
+    std::filesystem::create_directories(talk);
+    Process host = start({scr_, windowsPath(talk)}, hostProgram);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(talk / "ready"); }, 90s))
+        << "the preview did not show in the host (host " << (host.poll() ? "ended" : "runs") << ")";
+    EXPECT_EQ(marker(), "0\r\n");
+
+    // The host goes; the preview, still running until then, ends with it.
+    std::ofstream(talk / "destroy") << "now\n";
+    EXPECT_EQ(host.wait(90s), std::optional<int>(0));
 }
 
 }  // namespace
