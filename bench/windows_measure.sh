@@ -2,6 +2,8 @@
 # CPU and peak memory of show mode ("/S") at 1920 x 1080 on a private Xvfb:
 # the Windows program under Wine against the Linux program, in the same run.
 #   a single shape moving fast, a single shape moving slowly, a pattern
+# and then what moving the sprite costs as a child window and as a blit
+# (bench/sprite_move_win32.cpp, under Wine).
 # For the Windows program the CPU counts the program and its Wine server
 # (which carries its window messages); peak memory is the program's peak
 # resident set (VmHWM), which under Wine includes Wine's own libraries.
@@ -9,7 +11,7 @@
 #   bash bench/windows_measure.sh   # uses build/src/plorvane and build-windows/plorvane.scr
 #   BUILD_DIR=... WINDOWS_BUILD_DIR=... SECONDS_MEASURED=20 bash bench/windows_measure.sh
 #
-# Needs Xvfb, xdotool and Wine (scripts/test-windows.sh installs them and
+# Needs Xvfb, xdotool, the MinGW-w64 compiler and Wine (scripts/test-windows.sh installs them and
 # makes the Wine prefix build-windows/wineprefix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,7 +76,7 @@ measure() {
   xdotool key a
   wait "$pid" || true
   awk -v t=$((a2 - a + b2 - b)) -v s="$seconds" -v hz="$hz" -v m="$peak" \
-    'BEGIN { printf "%.2f %s", 100 * t / hz / s, m }'
+    'BEGIN { printf "%.2f %s\n", 100 * t / hz / s, m }'
 }
 
 echo "show mode at 1920x1080, CPU over ${seconds} s (% of one core) and peak memory:"
@@ -89,3 +91,7 @@ for c in "single fast:0 0" "single slow:0 1" "pattern:1 0"; do
   ratio=$(awk -v l="$lc" -v w="$wc" 'BEGIN { if (l > 0) printf "%.2f", w / l; else print "-" }')
   printf '%-22s %12s %12s %8s %12s %12s\n' "$label" "$lc" "$wc" "$ratio" "$lm" "$wm"
 done
+
+x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static bench/sprite_move_win32.cpp -o "$work/sprite_move.exe" \
+  -luser32 -lgdi32
+wine "$work/sprite_move.exe" 2>/dev/null
