@@ -282,5 +282,42 @@ TEST_F(Win32PlatformTest, AFormShowsItsSurfaceExactlyAndTheBackgroundBesideIt) {
     ::ReleaseDC(host.child(), dc);
 }
 
+TEST_F(Win32PlatformTest, APictureWindowBelowStaysUnderTheOtherChildrenOfItsParent) {
+    // The dialog's sprite under the dialog's controls, which are child
+    // windows of the same parent, made before and after it.
+    auto* dialogHost = dynamic_cast<win32::DialogHost*>(platform_.get());
+    ASSERT_NE(dialogHost, nullptr);
+    HostWindow parent(200, 100);
+    ASSERT_NE(parent.hwnd(), nullptr);
+    auto control = [&](int left) {
+        return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, left, 0, 20, 20, parent.hwnd(), nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    };
+    const HWND before = control(0);
+    std::unique_ptr<PictureWindow> picture = dialogHost->createPictureWindowBelow(parent.hwnd());
+    ASSERT_NE(picture, nullptr);
+    const HWND after = control(40);
+    ASSERT_TRUE(before && after);
+    Surface surface(30, 20);
+    picture->setSurface(&surface);
+    picture->move(5, 6);
+    picture->setVisible(true);
+    const HWND bottom = ::GetWindow(parent.hwnd(), GW_CHILD) ? ::GetWindow(::GetWindow(parent.hwnd(), GW_CHILD), GW_HWNDLAST)
+                                                             : nullptr;
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_NE(bottom, before);
+    EXPECT_NE(bottom, after);
+    EXPECT_TRUE(::GetWindowLongW(bottom, GWL_STYLE) & WS_VISIBLE);
+    RECT r;
+    ASSERT_TRUE(::GetWindowRect(bottom, &r));
+    POINT topLeft{r.left, r.top};
+    ::ScreenToClient(parent.hwnd(), &topLeft);
+    EXPECT_EQ(topLeft.x, 5);
+    EXPECT_EQ(topLeft.y, 6);
+    EXPECT_EQ(r.right - r.left, 30);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    EXPECT_EQ(dialogHost->createPictureWindowBelow(nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace plorvane
