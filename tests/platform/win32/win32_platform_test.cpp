@@ -138,10 +138,9 @@ public:
             return ::RegisterClassExW(&wc) != 0;
         }();
         if (!registered) return;
-        RECT r{0, 0, width, height};
-        ::AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        hwnd_ = ::CreateWindowExW(0, L"PlorvaneTestHost", L"host", WS_OVERLAPPEDWINDOW, 10, 10, r.right - r.left,
-                                  r.bottom - r.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        // Frameless: no window manager is asked to place it (none runs).
+        hwnd_ = ::CreateWindowExW(0, L"PlorvaneTestHost", L"host", WS_POPUP, 10, 10, width, height, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
     }
     ~HostWindow() { destroy(); }
     void destroy() {
