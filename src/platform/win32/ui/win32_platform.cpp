@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "platform/task_queue.h"
 #include "platform/win32/ui/pointer_moves.h"
@@ -139,8 +138,6 @@ public:
     virtual ~SurfaceWindowBase() { destroyWindow(); }
     SurfaceWindowBase(const SurfaceWindowBase&) = delete;
     SurfaceWindowBase& operator=(const SurfaceWindowBase&) = delete;
-
-    HWND hwnd() const { return hwnd_; }
 
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
