@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its unit tests (scripts/build-windows.sh) and
-# runs them under Wine, then checks that --render under Wine writes the very
-# same bytes as the Linux build for the same settings, seed and size, and
-# that the packages (scripts/package-windows.sh) hold the program and install
-# and uninstall it silently.
-# Installs Wine when it is missing. No X server is needed: the unit tests'
-# windows (the dialog's controls) use Wine's null display driver.
+# runs them under Wine on a private Xvfb, checks that --render under Wine
+# writes the very same bytes as the Linux build for the same settings, seed
+# and size, runs the program's display modes under Wine on a private Xvfb
+# (tests/platform/wine, built with the Linux build), and checks that the
+# packages (scripts/package-windows.sh) hold the program and install and
+# uninstall it silently.
+# Installs Wine when it is missing.
 #   bash scripts/test-windows.sh
 #   BUILD_DIR=... LINUX_BUILD_DIR=... bash scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/install-packages.sh wine wine64
+bash scripts/install-packages.sh wine wine64 xvfb
 
 build_dir=${BUILD_DIR:-build-windows}
 BUILD_DIR=$build_dir bash scripts/build-windows.sh
@@ -42,32 +43,30 @@ fi
 # (the registry is written back when the prefix's server ends)
 wineserver -w
 
-# Which display driver Wine's windows use from the next start of its server:
-# "null" makes windows without any X server (they are real windows with
-# their controls, shown nowhere); "default" goes back to Wine's own choice,
-# the X server named by DISPLAY.
-use_display_driver() {
-  if [ "$1" = default ]; then
-    "$wine" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
-  else
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f >/dev/null 2>&1
-  fi
-  wineserver -w
-}
-
 status=0
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 echo "== unit tests under Wine"
-# The dialog's controls are made and driven in their windows.
-use_display_driver null
-if ! timeout 600 "$wine" "$build_dir/tests/plorvane_tests.exe" --gtest_brief=1; then
+# The tests of the display backend make windows: a private X server for
+# them, on a display number that the server picks itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if ! DISPLAY=:$(head -n1 "$work/display") timeout 600 "$wine" "$build_dir/tests/plorvane_tests.exe" --gtest_brief=1; then
   echo "FAILED: unit tests under Wine"
   status=1
 fi
+wineserver -k 2>/dev/null || true
+kill "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
 
 echo "== --render under Wine against the Linux build"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # Each data folder holds a settings file (line 1: detailf swidth complexy2
 # complexy tcolor nsides sharpf centerf mpattern nwait4 ntimes complexy4
 # smode2 timebl sizeran detran compran smoothran ndarg tcolor2 upalette
@@ -120,18 +119,17 @@ for i in "${!settings[@]}"; do
 done
 echo "$compared pictures compared"
 
-echo "== Windows modes say that their display is not built yet"
-for mode in /S /C "/P 123"; do
-  # shellcheck disable=SC2086
-  if out=$(PLORVANE_HOME=$(winepath -w "$work/modes") "$wine" "$build_dir/plorvane.scr" $mode 2>&1); then
-    echo "FAILED: $mode ended with success"
-    status=1
-  fi
-  case "$out" in
-    *"the Windows display is not built yet"*) ;;
-    *) echo "FAILED: $mode said: $out"; status=1 ;;
-  esac
-done
+echo "== the display modes under Wine"
+wineserver -k 2>/dev/null || true
+wine_e2e=$(cd "$linux_build" && pwd)/tests/platform/wine/plorvane_wine_e2e
+if [ ! -x "$wine_e2e" ]; then
+  echo "FAILED: $wine_e2e was not built (Xvfb, xdotool or the xcb headers missing?)"
+  status=1
+elif ! PLORVANE_WINDOWS_SCR=$build_dir/plorvane.scr \
+    PLORVANE_PREVIEW_HOST=$build_dir/tests/plorvane_preview_host.exe WINE=$(command -v "$wine") timeout 600 "$wine_e2e" --gtest_brief=1; then
+  echo "FAILED: the display modes under Wine"
+  status=1
+fi
 
 echo "== /A clears the marker and ends (the password dialog where the system has one)"
 mkdir -p "$work/password"

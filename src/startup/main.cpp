@@ -1,7 +1,7 @@
 // The program's entry point: the command line goes to start-up, which opens
-// the display (Qt on X11 when built with it) only when the mode needs one.
+// the display (Qt on X11 when built with it, or the Windows display) only
+// when the mode needs one.
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,9 @@
 #endif
 #ifdef _WIN32
 #include "platform/win32/process_entry.h"
+#endif
+#ifdef PLORVANE_HAVE_WIN32
+#include "platform/win32/ui/win32_platform.h"
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
@@ -24,26 +27,17 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #else
     const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
-#ifdef _WIN32
-    // There is no Windows display or settings dialog yet: the modes that
-    // need a window say so and end; --render, --help, --version and "/A" work.
-    switch (plorvane::decideDispatch(args, std::string()).action) {
-        case plorvane::StartAction::Show:
-        case plorvane::StartAction::Preview:
-        case plorvane::StartAction::Configure:
-        case plorvane::StartAction::Module:
-            std::cerr << "plorvane: the Windows display is not built yet\n";
-            return 1;
-        default:
-            break;
-    }
-#endif
     plorvane::StartupEnvironment env = plorvane::defaultStartupEnvironment();
 #ifdef PLORVANE_HAVE_QT
     env.openDisplay = [&argc, argv] { return plorvane::openQtDisplay(argc, argv); };
     env.openDialogDisplay = [&argc, argv] {
         return plorvane::openQtDisplay(argc, argv, plorvane::QtDisplayKind::Dialog);
     };
+#endif
+#ifdef PLORVANE_HAVE_WIN32
+    // One display serves every mode; its dialog form has the system's controls.
+    env.openDisplay = [] { return plorvane::openWin32Display(); };
+    env.openDialogDisplay = [] { return plorvane::openWin32Display(); };
 #endif
     return plorvane::runPlorvane(args, env);
 }

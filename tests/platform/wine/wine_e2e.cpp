@@ -1,0 +1,146 @@
+// The Windows program under Wine on a private X server: show mode fills
+// the whole screen with a symmetric picture, a second start ends at once,
+// and a key ends the run; the preview runs in a host window and ends with
+// it. Run by scripts/test-windows.sh, which gives the program file
+// (PLORVANE_WINDOWS_SCR), the host window's program (PLORVANE_PREVIEW_HOST)
+// and the Wine prefix (WINEPREFIX).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "x_test_server.h"
+
+namespace plorvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Process;
+using testing::readFile;
+using testing::TempDir;
+using testing::waitUntil;
+using testing::XTestServer;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
+constexpr std::uint32_t kDesktop = 0x123456;      // the root window's colour, which no picture has
+
+// Whether the n x n block at (x0, y0) of a w-wide image has the eight
+// symmetries of a square.
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
+    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t c = at(x, y);
+            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
+        }
+    return true;
+}
+
+std::string envOr(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+// A path of ours as the Windows program sees it (Wine's drive Z: is /).
+std::string windowsPath(const std::filesystem::path& path) {
+    std::string text = "Z:" + path.string();
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+// One X server for the whole suite: Wine's first start on a display is slow.
+class SaverUnderWine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<XTestServer>(kWidth, kHeight); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        scr_ = envOr("PLORVANE_WINDOWS_SCR", "");
+        if (scr_.empty()) GTEST_SKIP() << "PLORVANE_WINDOWS_SCR names no program (scripts/test-windows.sh gives it)";
+        ASSERT_TRUE(server_->ok()) << "Xvfb did not start";
+        server_->setRootBackground(kDesktop);
+        ASSERT_TRUE(server_->xdotool({"mousemove", std::to_string(kWidth / 2), std::to_string(kHeight / 2)}));
+    }
+
+    // A Windows program under Wine, with our data folder.
+    Process start(const std::vector<std::string>& switches, const std::string& program = {}) {
+        std::vector<std::string> args{envOr("WINE", "/usr/bin/wine"), program.empty() ? scr_ : program};
+        args.insert(args.end(), switches.begin(), switches.end());
+        std::filesystem::create_directories(home());
+        return Process(args, {"DISPLAY=" + server_->display(), "PLORVANE_HOME=" + windowsPath(home()),
+                              "WINEDEBUG=-all"});
+    }
+
+    std::filesystem::path home() const { return dir_.path() / "data"; }
+    std::string marker() const { return readFile(home() / "Plorvane.tempfile"); }
+
+    static std::unique_ptr<XTestServer> server_;
+    std::string scr_;
+    TempDir dir_;
+};
+
+std::unique_ptr<XTestServer> SaverUnderWine::server_;
+
+TEST_F(SaverUnderWine, ShowModeCoversTheScreenWithASymmetricPatternASecondShowEndsAndAKeyEndsTheRun) {
+    Process saver = start({"/S"});
+    // No settings file: a pattern of tiles; its grid lines are in the
+    // border colour, from the top-left pixel on.
+    ASSERT_TRUE(waitUntil([&] { return server_->pixel(server_->root(), 0, 0) == kBorderPixel; }, 90s))
+        << "no picture showed (the program " << (saver.poll() ? "ended" : "runs") << ")";
+    EXPECT_EQ(marker(), "987\r\n");
+
+    // Tiles of 200 at a pitch of 201 from (1, 1); each tile's first 199
+    // rows and columns are symmetric, and all tiles are the same.
+    const auto img = server_->image(server_->root(), kWidth, kHeight);
+    ASSERT_EQ(img.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    EXPECT_TRUE(blockIsSymmetric(img, kWidth, 1, 1, 199));
+    EXPECT_TRUE(blockIsSymmetric(img, kWidth, 1 + 201 * 2, 1 + 201, 199));
+    std::set<std::uint32_t> colours(img.begin(), img.end());
+    EXPECT_GE(colours.size(), 4u);
+    // Nothing of the desktop shows: the form covers the whole screen.
+    EXPECT_EQ(colours.count(kDesktop), 0u);
+
+    // A second show while this one runs ends at once; the marker stays.
+    Process second = start({"/s"});
+    EXPECT_EQ(second.wait(60s), std::optional<int>(0));
+    EXPECT_FALSE(saver.poll().has_value());
+    EXPECT_EQ(marker(), "987\r\n");
+
+    ASSERT_TRUE(server_->xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(30s), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+TEST_F(SaverUnderWine, PreviewRunsInItsHostAndEndsWithIt) {
+    const std::string hostProgram = envOr("PLORVANE_PREVIEW_HOST", "");
+    if (hostProgram.empty()) GTEST_SKIP() << "PLORVANE_PREVIEW_HOST names no program";
+    // The host program (tests/platform/win32/preview_host.cpp) makes a
+    // window, starts "/p <window>", says when the preview's window shows
+    // inside it over its whole client area, destroys its window when told
+    // and gives the preview's exit status.
+    // (Wine shows nothing that one process draws in a child of another
+    // process's window, so the pixels are not looked at here; the unit
+    // tests check what a form paints.)
+    const std::filesystem::path talk = dir_.path() / "host";
+    std::filesystem::create_directories(talk);
+    Process host = start({scr_, windowsPath(talk)}, hostProgram);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(talk / "ready"); }, 90s))
+        << "the preview did not show in the host (host " << (host.poll() ? "ended" : "runs") << ")";
+    EXPECT_EQ(marker(), "0\r\n");
+
+    // The host goes; the preview, still running until then, ends with it.
+    std::ofstream(talk / "destroy") << "now\n";
+    EXPECT_EQ(host.wait(90s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace plorvane
