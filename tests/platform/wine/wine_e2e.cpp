@@ -1,7 +1,8 @@
 // The Windows program under Wine on a private X server: show mode fills
 // the whole screen with a symmetric picture, a second start ends at once,
 // and a key ends the run; the preview runs in a host window and ends with
-// it. Run by scripts/test-windows.sh, which gives the program file
+// it; the settings dialog opens with its controls, and its Done writes the
+// settings file. Run by scripts/test-windows.sh, which gives the program file
 // (PLORVANE_WINDOWS_SCR), the host window's program (PLORVANE_PREVIEW_HOST)
 // and the Wine prefix (WINEPREFIX).
 
@@ -140,6 +141,41 @@ TEST_F(SaverUnderWine, PreviewRunsInItsHostAndEndsWithIt) {
     // The host goes; the preview, still running until then, ends with it.
     std::ofstream(talk / "destroy") << "now\n";
     EXPECT_EQ(host.wait(90s), std::optional<int>(0));
+}
+
+TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
+    Process dialog = start({"/C"});
+    // The first preview is a pattern over the drawing area, below the menu
+    // bar: its grid lines, in the border colour, start at the area's top
+    // left.
+    int areaTop = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int y = 1; y < 60 && areaTop < 0; ++y)
+                if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
+            return areaTop >= 0;
+        },
+        90s))
+        << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+    EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.settings"));
+
+    // Places in twips on the drawing area, as the dialog's layout has them:
+    // the size field at (2040, 1560), 375 x 285; Done at (9600, 240),
+    // 1215 x 495.
+    const auto click = [&](int left, int top, int width, int height) {
+        const int x = (left + width / 2) / 15;
+        const int y = areaTop + (top + height / 2) / 15;
+        return server_->xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    };
+    // 999 typed into the size field becomes 400 as the key goes up.
+    ASSERT_TRUE(click(2040, 1560, 375, 285));
+    ASSERT_TRUE(server_->xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
+    ASSERT_TRUE(server_->xdotool({"type", "--delay", "50", "999"}));
+    ASSERT_TRUE(click(9600, 240, 1215, 495));
+    EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
+    const std::string settings = readFile(home() / "Plorvane.settings");
+    EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
+              " 16  400  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
 }
 
 }  // namespace

@@ -314,6 +314,8 @@ public:
         if (!form->ok()) return nullptr;
         return form;
     }
+    // The configuration dialog, with the system's own controls.
+    std::unique_ptr<DialogForm> createDialogForm() override { return win32::createDialogForm(*this); }
     NativeWindowId rootWindow() const override { return windowId(::GetDesktopWindow()); }
 
     int run() override {
