@@ -23,13 +23,16 @@ rm -f "$build_dir"/plorvane-*-windows-x64.zip
 rm -rf "$build_dir/_CPack_Packages"
 zip=$build_dir/plorvane-$version-windows-x64.zip
 
-# The installer: the same files, staged by `cmake --install`.
+# The installer: the very files of the ZIP (a second strip would give the
+# program another time stamp, so it is not stripped again).
 stage=$build_dir/package-stage
 rm -rf "$stage"
-cmake --install "$build_dir" --prefix "$stage" --strip >/dev/null
+mkdir -p "$stage"
+(cd "$stage" && cmake -E tar xf "$zip")
+stage=$stage/plorvane-$version-windows-x64
 setup=$build_dir/plorvane-$version-setup.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" "$root/dist/windows/plorvane.nsi"
-rm -rf "$stage"
+rm -rf "$build_dir/package-stage"
 
 echo "Packages:"
 ls -l "$zip" "$setup"
