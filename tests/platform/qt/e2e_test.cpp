@@ -20,25 +20,14 @@
 namespace plorvane {
 namespace {
 
+using testing::kBorderPixel;
+using testing::blockIsSymmetric;
 using testing::Process;
 using testing::readFile;
 using testing::TempDir;
 using testing::waitUntil;
 using testing::XTestServer;
 
-constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
-
-// Whether the n x n block at (x0, y0) of a w-wide image has the eight
-// symmetries of a square.
-bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
-    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const std::uint32_t c = at(x, y);
-            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
-        }
-    return true;
-}
 
 // The program on a private X server of the given size, with its own data
 // folder.

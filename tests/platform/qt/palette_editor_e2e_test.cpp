@@ -18,6 +18,7 @@
 namespace plorvane {
 namespace {
 
+using testing::kBorderPixel;
 using testing::Process;
 using testing::readFile;
 using testing::TempDir;
@@ -26,7 +27,6 @@ using testing::XTestServer;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
 constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 constexpr std::uint32_t kBluePixel = 0x0000FF;    // blue shade 12: (0, 0, 255)
 

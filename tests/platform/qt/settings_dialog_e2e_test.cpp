@@ -20,6 +20,8 @@
 namespace plorvane {
 namespace {
 
+using testing::kBorderPixel;
+using testing::blockIsSymmetric;
 using testing::Process;
 using testing::readFile;
 using testing::TempDir;
@@ -28,17 +30,6 @@ using testing::XTestServer;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr std::uint32_t kBorderPixel = 0x010000;  // colour 1 (red 1) as the server stores it
-
-bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
-    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const std::uint32_t c = at(x, y);
-            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
-        }
-    return true;
-}
 
 class SettingsDialogEndToEnd : public ::testing::Test {
 protected:

@@ -15,6 +15,13 @@
 
 namespace plorvane::testing {
 
+// Colour 1, the generator's outline colour, as the server stores it (red 1).
+inline constexpr std::uint32_t kBorderPixel = 0x010000;
+
+// Whether the n x n block at (x0, y0) of a w-wide screenshot has the eight
+// symmetries of a square.
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n);
+
 // Polls `done` every 10 ms until it holds or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
