@@ -56,6 +56,42 @@ void paintSurface(HDC dc, const Surface& surface, int left, int top, const RECT&
     }
 }
 
+void SystemOrderPicture::copy(const Surface& surface) {
+    width_ = std::max(surface.width(), 0);
+    height_ = std::max(surface.height(), 0);
+    pixels_.resize(static_cast<std::size_t>(width_) * height_);
+    std::uint32_t* out = pixels_.data();
+    for (int y = 0; y < height_; ++y) {
+        const Colour* in = surface.row(y);
+        for (int x = 0; x < width_; ++x) out[x] = systemOrder(in[x]);
+        out += width_;
+    }
+}
+
+void SystemOrderPicture::clear() {
+    width_ = height_ = 0;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+void SystemOrderPicture::paint(HDC dc, int left, int top, const RECT& clip) const {
+    const int x1 = std::max<int>(clip.left, left);
+    const int y1 = std::max<int>(clip.top, top);
+    const int x2 = std::min<int>(clip.right, left + width_);
+    const int y2 = std::min<int>(clip.bottom, top + height_);
+    if (x1 >= x2 || y1 >= y2) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -(y2 - y1);  // top-down, from the clip's first row
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::SetDIBitsToDevice(dc, x1, y1, static_cast<DWORD>(x2 - x1), static_cast<DWORD>(y2 - y1), x1 - left, 0, 0,
+                        static_cast<UINT>(y2 - y1), pixels_.data() + static_cast<std::size_t>(y1 - top) * width_,
+                        &info, DIB_RGB_COLORS);
+}
+
 std::wstring wideFromUtf8(const std::string& text) {
     if (text.empty()) return std::wstring();
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -281,7 +281,7 @@ public:
     Win32FormSprite& operator=(const Win32FormSprite&) = delete;
 
     void setSurface(const Surface* surface) override;
-    void refresh() override { redraw(place()); }
+    void refresh() override;
     void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
     void move(int left, int top) override;
     int left() const override { return left_; }
@@ -291,7 +291,8 @@ public:
 
     // Where the sprite shows on the form; empty while it shows nothing.
     RECT place() const;
-    const Surface* surface() const { return surface_; }
+    // Shows the part of the sprite inside `clip`.
+    void paint(HDC dc, const RECT& clip) const { shown_.paint(dc, left_, top_, clip); }
     const InputHandler& input() const { return input_; }
     // The form is going: nothing is drawn any more.
     void formGone() { form_ = nullptr; }
@@ -303,6 +304,9 @@ private:
 
     Win32Form* form_;
     const Surface* surface_ = nullptr;
+    // The surface's pixels as last refreshed, ready for the screen: the
+    // sprite is drawn 64 times a second and changes only with a new picture.
+    SystemOrderPicture shown_;
     InputHandler input_;
     int left_ = 0;
     int top_ = 0;
@@ -553,6 +557,9 @@ void SurfaceWindowBase::drawArea(HDC dc, const RECT& area) {
         covered.bottom = surface_->height();
     }
     // What the surface does not cover shows the background.
+    if (area.left >= covered.left && area.top >= covered.top && area.right <= covered.right &&
+        area.bottom <= covered.bottom)
+        return;
     HRGN rest = ::CreateRectRgnIndirect(&area);
     HRGN pictured = ::CreateRectRgnIndirect(&covered);
     if (rest && pictured && ::CombineRgn(rest, rest, pictured, RGN_DIFF) != NULLREGION) {
@@ -612,18 +619,35 @@ Win32Form::~Win32Form() {
 
 void Win32Form::drawArea(HDC dc, const RECT& area) {
     // The form's own pixels where no sprite lies over them, then the
-    // sprites: each pixel is drawn once, with its final colour.
-    const int saved = ::SaveDC(dc);
+    // sprites: each pixel is drawn once, with its final colour. When the
+    // sprite moves by a few pixels, the form so draws only the thin strips
+    // it uncovered.
+    std::vector<RECT> bare{area};
     for (const Win32FormSprite* sprite : sprites_) {
-        const RECT r = sprite->place();
-        if (!::IsRectEmpty(&r)) ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+        const RECT covered = sprite->place();
+        if (::IsRectEmpty(&covered)) continue;
+        std::vector<RECT> rest;
+        for (const RECT& r : bare) {
+            RECT common;
+            if (!::IntersectRect(&common, &r, &covered)) {
+                rest.push_back(r);
+                continue;
+            }
+            // What lies above, below, left and right of the sprite.
+            const RECT pieces[] = {{r.left, r.top, r.right, common.top},
+                                   {r.left, common.bottom, r.right, r.bottom},
+                                   {r.left, common.top, common.left, common.bottom},
+                                   {common.right, common.top, r.right, common.bottom}};
+            for (const RECT& piece : pieces)
+                if (!::IsRectEmpty(&piece)) rest.push_back(piece);
+        }
+        bare = std::move(rest);
     }
-    SurfaceWindowBase::drawArea(dc, area);
-    if (saved) ::RestoreDC(dc, saved);
+    for (const RECT& r : bare) SurfaceWindowBase::drawArea(dc, r);
     for (const Win32FormSprite* sprite : sprites_) {
-        const RECT r = sprite->place();
+        const RECT covered = sprite->place();
         RECT part;
-        if (::IntersectRect(&part, &r, &area)) paintSurface(dc, *sprite->surface(), r.left, r.top, part);
+        if (::IntersectRect(&part, &covered, &area)) sprite->paint(dc, part);
     }
 }
 
@@ -701,14 +725,23 @@ Win32FormSprite::~Win32FormSprite() {
 }
 
 RECT Win32FormSprite::place() const {
-    if (!visible_ || !surface_ || surface_->width() <= 0 || surface_->height() <= 0) return RECT{0, 0, 0, 0};
-    return RECT{left_, top_, left_ + surface_->width(), top_ + surface_->height()};
+    if (!visible_ || shown_.width() <= 0 || shown_.height() <= 0) return RECT{0, 0, 0, 0};
+    return RECT{left_, top_, left_ + shown_.width(), top_ + shown_.height()};
 }
 
 void Win32FormSprite::setSurface(const Surface* surface) {
     const RECT before = place();
     surface_ = surface;
+    if (surface_)
+        shown_.copy(*surface_);
+    else
+        shown_.clear();
     redraw(before);
+}
+
+void Win32FormSprite::refresh() {
+    if (surface_) shown_.copy(*surface_);
+    redraw(place());
 }
 
 void Win32FormSprite::move(int left, int top) {
