@@ -74,11 +74,19 @@ measure() {
   local peak
   peak=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
   xdotool key a
+  # (should the key go astray, the run ends all the same)
+  { sleep 10; kill "$pid" 2>/dev/null; } &
+  local watchdog=$!
   wait "$pid" || true
+  kill "$watchdog" 2>/dev/null || true
   awk -v t=$((a2 - a + b2 - b)) -v s="$seconds" -v hz="$hz" -v m="$peak" \
     'BEGIN { printf "%.2f %s\n", 100 * t / hz / s, m }'
 }
 
+x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -municode -mwindows bench/bare_window_win32.cpp \
+  -o "$work/bare_window.exe" -luser32 -lgdi32
+
+wine_peaks=()
 echo "show mode at 1920x1080, CPU over ${seconds} s (% of one core) and peak memory:"
 printf '%-22s %12s %12s %8s %12s %12s\n' case "linux cpu%" "wine cpu%" ratio "linux MB" "wine MB"
 for c in "single fast:0 0" "single slow:0 1" "pattern:1 0"; do
@@ -90,6 +98,13 @@ for c in "single fast:0 0" "single slow:0 1" "pattern:1 0"; do
   read -r wc wm < <(PLORVANE_HOME="Z:${home//\//\\}" measure 8 wine wine "$scr" /S)
   ratio=$(awk -v l="$lc" -v w="$wc" 'BEGIN { if (l > 0) printf "%.2f", w / l; else print "-" }')
   printf '%-22s %12s %12s %8s %12s %12s\n' "$label" "$lc" "$wc" "$ratio" "$lm" "$wm"
+  wine_peaks+=("$label:$wm")
+done
+# Wine's own share of the peak: a bare full-screen window measured the same way.
+read -r bc bm < <(measure 8 wine wine "$work/bare_window.exe")
+printf '%-22s %12s %12s %8s %12s %12s\n' "bare window (Wine)" - "$bc" - - "$bm"
+for p in "${wine_peaks[@]}"; do
+  awk -v l="${p%%:*}" -v w="${p#*:}" -v b="$bm" 'BEGIN { printf "own share of the peak, %s: %.1f MB\n", l, w - b }'
 done
 
 x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static bench/sprite_move_win32.cpp -o "$work/sprite_move.exe" \
