@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/colour.h"
@@ -279,6 +281,159 @@ TEST_F(Win32PlatformTest, AFormShowsItsSurfaceExactlyAndTheBackgroundBesideIt) {
             EXPECT_EQ(static_cast<Colour>(::GetPixel(dc, x, y)), want) << x << ", " << y;
         }
     ::ReleaseDC(host.child(), dc);
+}
+
+// A form inside a shown host, with a surface of its own and a sprite.
+class FormSpriteTest : public Win32PlatformTest {
+protected:
+    void SetUp() override {
+        Win32PlatformTest::SetUp();
+        ASSERT_NE(host_.hwnd(), nullptr);
+        ::ShowWindow(host_.hwnd(), SW_SHOWNA);
+        form_ = platform_->createFormInside(host_.id());
+        ASSERT_NE(form_, nullptr);
+        // The form's surface leaves a strip of background on the right.
+        for (int y = 0; y < formSurface_.height(); ++y)
+            for (int x = 0; x < formSurface_.width(); ++x) formSurface_.setPixelAt(x, y, packColour(x * 6, y * 8, 90));
+        form_->setSurface(&formSurface_);
+        form_->show();
+        form_->refresh();
+        sprite_ = form_->createPictureWindow();
+        ASSERT_NE(sprite_, nullptr);
+    }
+    static Surface spriteSurface(int width, int height, Colour colour) {
+        Surface s(width, height, colour);
+        s.setPixelAt(0, 0, 1);
+        s.setPixelAt(width - 1, height - 1, packColour(255, 255, 255));
+        return s;
+    }
+    // What the host shows at (x, y): the sprite where it lies, else the
+    // form's surface, else the background.
+    Colour expected(int x, int y, const Surface* shown) const {
+        if (shown && sprite_ && sprite_->visible() && x >= sprite_->left() && y >= sprite_->top() &&
+            x < sprite_->left() + shown->width() && y < sprite_->top() + shown->height())
+            return shown->pixelAt(x - sprite_->left(), y - sprite_->top());
+        if (x < formSurface_.width() && y < formSurface_.height()) return formSurface_.pixelAt(x, y);
+        return packColour(0, 0, 0);
+    }
+    void expectShown(const Surface* shown) {
+        HDC dc = ::GetDC(host_.child());
+        ASSERT_NE(dc, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (static_cast<Colour>(::GetPixel(dc, x, y)) != expected(x, y, shown) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << ::GetPixel(dc, x, y) << " instead of "
+                                  << expected(x, y, shown);
+        ::ReleaseDC(host_.child(), dc);
+    }
+
+    static constexpr int kWidth = 48;
+    static constexpr int kHeight = 32;
+    HostWindow host_{kWidth, kHeight};
+    Surface formSurface_{40, 32};
+    std::unique_ptr<FormWindow> form_;
+    std::unique_ptr<PictureWindow> sprite_;
+};
+
+TEST_F(FormSpriteTest, TheSpriteShowsOverTheFormWhereverItGoesAndTheFormWhereItWas) {
+    quitAfter(100'000, 0);
+    ASSERT_EQ(platform_->run(), 0);
+    const Surface small = spriteSurface(6, 4, packColour(7, 200, 30));
+    const Surface large = spriteSurface(10, 8, packColour(250, 3, 140));
+    sprite_->setSurface(&small);
+    sprite_->move(5, 6);
+    expectShown(&small);  // still hidden
+    // Each step is drawn at once, with no paint message: the loop has ended.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const Surface* shown;
+    };
+    const Step steps[] = {
+        {"shown", [&] { sprite_->setVisible(true); }, &small},
+        {"a step of a few pixels", [&] { sprite_->move(8, 4); }, &small},
+        {"a jump across the form", [&] { sprite_->move(30, 20); }, &small},
+        {"partly off the form's surface and the form", [&] { sprite_->move(44, 29); }, &small},
+        {"a larger picture", [&] { sprite_->setSurface(&large); }, &large},
+        {"back onto the form", [&] { sprite_->move(2, 1); }, &large},
+        {"hidden", [&] { sprite_->setVisible(false); }, &large},
+        {"shown again", [&] { sprite_->setVisible(true); }, &large},
+        {"gone", [&] { sprite_.reset(); }, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        expectShown(step.shown);
+    }
+}
+
+TEST_F(FormSpriteTest, ThePaintOfTheFormKeepsTheSpriteOnTop) {
+    const Surface small = spriteSurface(6, 4, packColour(7, 200, 30));
+    sprite_->setSurface(&small);
+    sprite_->move(12, 9);
+    sprite_->setVisible(true);
+    // A new picture on the form: the whole form is painted again.
+    formSurface_.setPixelAt(13, 10, packColour(1, 2, 3));
+    formSurface_.setPixelAt(3, 3, packColour(4, 5, 6));
+    form_->refresh();
+    quitAfter(100'000, 0);
+    ASSERT_EQ(platform_->run(), 0);
+    expectShown(&small);
+}
+
+TEST_F(FormSpriteTest, MouseMessagesOnTheSpriteGoToItsHandlerAndKeysToTheForm) {
+    const Surface small = spriteSurface(6, 4, packColour(7, 200, 30));
+    sprite_->setSurface(&small);
+    sprite_->move(10, 10);
+    sprite_->setVisible(true);
+    std::vector<std::pair<char, InputKind>> events;
+    form_->setInputHandler([&](const InputEvent& e) { events.emplace_back('F', e.kind); });
+    sprite_->setInputHandler([&](const InputEvent& e) { events.emplace_back('S', e.kind); });
+    const HWND window = host_.child();
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(12, 11));    // on the sprite
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));      // beside it
+    ::PostMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 13));  // its last pixel
+    ::PostMessageW(window, WM_RBUTTONDOWN, 0, MAKELPARAM(16, 13));  // just right of it
+    ::PostMessageW(window, WM_KEYDOWN, 'A', 0);
+    scheduler().callAt(scheduler().now() + 50'000, [&] {
+        // Hidden, the sprite takes nothing: the form has the message.
+        sprite_->setVisible(false);
+        ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(12, 12));
+    });
+    quitAfter(150'000, 0);
+    ASSERT_EQ(platform_->run(), 0);
+    const std::vector<std::pair<char, InputKind>> want{
+        {'S', InputKind::MouseMoved},    {'F', InputKind::MouseMoved}, {'S', InputKind::ButtonPressed},
+        {'F', InputKind::ButtonPressed}, {'F', InputKind::KeyPressed}, {'F', InputKind::MouseMoved},
+    };
+    EXPECT_EQ(events, want);
+}
+
+TEST_F(Win32PlatformTest, AMessageThatComesWithATimerTickIsHandledBeforeTheNextTick) {
+    // The loop looks for messages only when a message woke it; one posted
+    // by the tick's own handler still goes out before the next tick.
+    HostWindow host(20, 20);
+    ASSERT_NE(host.hwnd(), nullptr);
+    std::unique_ptr<FormWindow> form = platform_->createFormInside(host.id());
+    ASSERT_NE(form, nullptr);
+    int ticks = 0;
+    std::vector<int> keysAtTick;
+    form->setInputHandler([&](const InputEvent& e) {
+        if (e.kind == InputKind::KeyPressed) keysAtTick.push_back(ticks);
+    });
+    Timer timer(scheduler());
+    timer.setHandler([&] {
+        ++ticks;
+        if (ticks == 3 || ticks == 4) ::PostMessageW(host.child(), WM_KEYDOWN, 'A', 0);
+        if (ticks == 8) platform_->quit(0);
+    });
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    quitAfter(5 * kMicrosPerSecond, 1);
+    ASSERT_EQ(platform_->run(), 0);
+    EXPECT_EQ(keysAtTick, (std::vector<int>{3, 4}));
 }
 
 TEST_F(Win32PlatformTest, APictureWindowBelowStaysUnderTheOtherChildrenOfItsParent) {

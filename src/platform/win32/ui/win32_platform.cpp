@@ -1,8 +1,10 @@
 #include "platform/win32/ui/win32_platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/task_queue.h"
 #include "platform/win32/ui/pointer_moves.h"
@@ -38,9 +40,12 @@ RECT virtualScreen() {
     return r;
 }
 
-// Where the pointer of a mouse message is, on the screen.
+// Where the pointer of a mouse message is, in the window and on the screen.
+POINT clientPoint(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
 ScreenPoint screenPoint(HWND window, LPARAM lParam) {
-    POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    POINT p = clientPoint(lParam);
     ::ClientToScreen(window, &p);
     return ScreenPoint{p.x, p.y};
 }
@@ -91,27 +96,41 @@ public:
         }
     }
 
-    // Sleeps until the next task is due or a message comes.
-    void wait() {
-        if (stopped_) return;
+    // Sleeps until the next task is due or a message comes. False when it
+    // woke for the task's time alone, so that no message needs looking for:
+    // each look costs a call to the system (under Wine a request to its
+    // server), and the sprite's frames wake it 64 times a second. A message
+    // that came at the same moment makes the next wait return at once.
+    bool wait() {
+        if (stopped_) return true;
         const std::optional<Micros> due = queue_.nextDue();
         if (!due) {
             ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            return;
+            return true;
         }
         const Micros left = *due - now();
-        if (left <= 0) return;
+        if (left <= 0) return true;
         if (wake_) {
-            LARGE_INTEGER in;
-            in.QuadPart = -left * 10;  // relative, in 100 ns units
-            if (::SetWaitableTimer(wake_, &in, 0, nullptr, nullptr, FALSE)) {
-                ::MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-                return;
+            // A message woke the last wait before the timer went off: the
+            // timer still stands for the same task time and is not set again.
+            bool armed = armedFor_ && *armedFor_ == *due;
+            if (!armed) {
+                LARGE_INTEGER in;
+                in.QuadPart = -left * 10;  // relative, in 100 ns units
+                armed = ::SetWaitableTimer(wake_, &in, 0, nullptr, nullptr, FALSE) != FALSE;
+                if (armed) armedFor_ = *due;
+            }
+            if (armed) {
+                const DWORD woke =
+                    ::MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+                if (woke != WAIT_OBJECT_0) return true;
+                armedFor_.reset();
+                return false;
             }
         }
         // Whole milliseconds, rounded up: never before the task's time.
         const DWORD ms = static_cast<DWORD>(std::min<Micros>((left + 999) / 1000, 0x7FFFFFFF));
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
     }
 
     void stop() {
@@ -123,6 +142,8 @@ private:
     TaskQueue queue_;
     std::int64_t frequency_ = 1;
     HANDLE wake_ = nullptr;
+    // The task time the waitable timer is set for, until it goes off.
+    std::optional<Micros> armedFor_;
     bool stopped_ = false;
 };
 
@@ -147,8 +168,17 @@ protected:
     void destroyWindow() {
         if (!hwnd_) return;
         destroying_ = true;
+        if (ownDc_) ::ReleaseDC(hwnd_, ownDc_);
+        ownDc_ = nullptr;
         ::DestroyWindow(hwnd_);
         hwnd_ = nullptr;
+    }
+    // The window's own device context (the class has CS_OWNDC), taken once
+    // and kept for the window's life: drawing outside a paint message needs
+    // no context from the system's cache, which it would reset on release.
+    HDC ownDc() {
+        if (!ownDc_ && hwnd_) ownDc_ = ::GetDC(hwnd_);
+        return ownDc_;
     }
 
     void showSurface(const Surface* surface) {
@@ -158,12 +188,17 @@ protected:
     void invalidate() {
         if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
     }
-    void deliver(const InputEvent& event);
+    void deliver(const InputHandler& input, const InputEvent& event);
 
     // Messages the window handles in its own way; nothing: the common ones.
     virtual std::optional<LRESULT> handleOwn(UINT, WPARAM, LPARAM) { return std::nullopt; }
     // The window is being destroyed without our asking (its parent went).
     virtual void destroyedFromOutside() {}
+    // Shows the final pixels of `area` (client coordinates) on `dc`: the
+    // surface, and the background where the surface does not reach.
+    virtual void drawArea(HDC dc, const RECT& area);
+    // Whose handler a mouse message at `client` goes to.
+    virtual const InputHandler& inputAt(POINT /*client*/) const { return input_; }
 
     Win32Platform& platform_;
     HWND hwnd_ = nullptr;
@@ -174,15 +209,18 @@ protected:
 private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void paint();
+
+    HDC ownDc_ = nullptr;
 };
 
+// A picture in a child window of its own, kept below the other children of
+// its parent: the dialog's sprite, under the dialog's controls.
 class Win32PictureWindow final : public PictureWindow, public SurfaceWindowBase {
 public:
-    Win32PictureWindow(Win32Platform& platform, HWND parent, bool keepBelow)
-        : SurfaceWindowBase(platform), keepBelow_(keepBelow) {
+    Win32PictureWindow(Win32Platform& platform, HWND parent) : SurfaceWindowBase(platform) {
         RECT place{0, 0, 1, 1};
         createWindow(0, WS_CHILD | WS_CLIPSIBLINGS, L"", place, parent);
-        if (keepBelow_) toBottom();
+        toBottom();
     }
     ~Win32PictureWindow() override { destroyWindow(); }
 
@@ -212,7 +250,7 @@ public:
         visible_ = visible;
         if (!hwnd_) return;
         ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
-        if (visible && keepBelow_) toBottom();
+        if (visible) toBottom();
     }
     bool visible() const override { return visible_; }
 
@@ -222,7 +260,54 @@ private:
             ::SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
-    bool keepBelow_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+};
+
+class Win32Form;
+
+// The sprite of a form: a picture that the form draws over its own surface,
+// not a child window. Moving a child window costs the system a window move,
+// a new visible region and a paint message for the strip it uncovers; here
+// a move draws the uncovered strip and the sprite at its new place at once,
+// each pixel once and with its final colour, so nothing flickers. The form
+// hands the sprite the mouse messages that fall on it.
+class Win32FormSprite final : public PictureWindow {
+public:
+    explicit Win32FormSprite(Win32Form& form) : form_(&form) {}
+    ~Win32FormSprite() override;
+    Win32FormSprite(const Win32FormSprite&) = delete;
+    Win32FormSprite& operator=(const Win32FormSprite&) = delete;
+
+    void setSurface(const Surface* surface) override;
+    void refresh() override;
+    void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
+    void move(int left, int top) override;
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    void setVisible(bool visible) override;
+    bool visible() const override { return visible_; }
+
+    // Where the sprite shows on the form; empty while it shows nothing.
+    RECT place() const;
+    // Shows the part of the sprite inside `clip`.
+    void paint(HDC dc, const RECT& clip) const { shown_.paint(dc, left_, top_, clip); }
+    const InputHandler& input() const { return input_; }
+    // The form is going: nothing is drawn any more.
+    void formGone() { form_ = nullptr; }
+
+private:
+    // Shows the final pixels of what the sprite covered before (`before`)
+    // and of what it covers now.
+    void redraw(const RECT& before);
+
+    Win32Form* form_;
+    const Surface* surface_ = nullptr;
+    // The surface's pixels as last refreshed, ready for the screen: the
+    // sprite is drawn 64 times a second and changes only with a new picture.
+    SystemOrderPicture shown_;
+    InputHandler input_;
     int left_ = 0;
     int top_ = 0;
     bool visible_ = false;
@@ -248,18 +333,30 @@ public:
         destroyWindow();
     }
     std::unique_ptr<PictureWindow> createPictureWindow() override {
-        auto picture = std::make_unique<Win32PictureWindow>(platform_, hwnd_, false);
-        if (!picture->ok()) return nullptr;
-        return picture;
+        if (!hwnd_) return nullptr;
+        auto sprite = std::make_unique<Win32FormSprite>(*this);
+        sprites_.push_back(sprite.get());
+        return sprite;
     }
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
     void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
 
+    // Shows the final pixels of `area` now, without waiting for a paint
+    // message.
+    void redrawArea(const RECT& area) {
+        if (HDC dc = ownDc()) drawArea(dc, area);
+    }
+    void forget(const Win32FormSprite* sprite) { std::erase(sprites_, sprite); }
+
 private:
     std::optional<LRESULT> handleOwn(UINT message, WPARAM wParam, LPARAM lParam) override;
     void destroyedFromOutside() override;
+    void drawArea(HDC dc, const RECT& area) override;
+    const InputHandler& inputAt(POINT client) const override;
 
     Kind kind_;
+    // The sprites, drawn in the order they were made, each over the last.
+    std::vector<Win32FormSprite*> sprites_;
     int width_ = 0;
     int height_ = 0;
     std::function<void()> closeRequest_;
@@ -279,6 +376,11 @@ public:
     bool registerWindowClass() {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
+        // Each window keeps its own device context: the sprite is drawn
+        // outside paint messages, and a context from the system's cache is
+        // reset on every release (under Wine that costs a look-up of the X
+        // resources each time).
+        wc.style = CS_OWNDC;
         wc.lpfnWndProc = &SurfaceWindowBase::windowProcedure;
         wc.hInstance = instance_;
         wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -319,10 +421,11 @@ public:
     NativeWindowId rootWindow() const override { return windowId(::GetDesktopWindow()); }
 
     int run() override {
+        bool messagesMayWait = true;
         while (!quitting_) {
             scheduler_.runDue();
             MSG msg;
-            while (!quitting_ && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            while (messagesMayWait && !quitting_ && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT) {
                     // Someone else ended the loop (a window of the dialog).
                     quit(static_cast<int>(msg.wParam));
@@ -334,7 +437,7 @@ public:
                 scheduler_.runDue();
             }
             if (quitting_) break;
-            scheduler_.wait();
+            messagesMayWait = scheduler_.wait();
         }
         // The quit message of quit() has done its work; a later loop on
         // this thread must not find it.
@@ -358,7 +461,7 @@ public:
     HINSTANCE instance() const override { return instance_; }
     std::unique_ptr<PictureWindow> createPictureWindowBelow(HWND parent) override {
         if (!parent || !::IsWindow(parent)) return nullptr;
-        auto picture = std::make_unique<Win32PictureWindow>(*this, parent, true);
+        auto picture = std::make_unique<Win32PictureWindow>(*this, parent);
         if (!picture->ok()) return nullptr;
         return picture;
     }
@@ -418,17 +521,18 @@ LRESULT SurfaceWindowBase::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            deliver(InputEvent{InputKind::KeyPressed, {}});
+            deliver(input_, InputEvent{InputKind::KeyPressed, {}});
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
-            deliver(InputEvent{InputKind::ButtonPressed, screenPoint(hwnd_, lParam)});
+            deliver(inputAt(clientPoint(lParam)), InputEvent{InputKind::ButtonPressed, screenPoint(hwnd_, lParam)});
             return message == WM_XBUTTONDOWN ? TRUE : 0;
         case WM_MOUSEMOVE: {
             const ScreenPoint where = screenPoint(hwnd_, lParam);
-            if (platform_.pointerMoves().moved(where)) deliver(InputEvent{InputKind::MouseMoved, where});
+            if (platform_.pointerMoves().moved(where))
+                deliver(inputAt(clientPoint(lParam)), InputEvent{InputKind::MouseMoved, where});
             return 0;
         }
         case WM_DESTROY:
@@ -443,14 +547,22 @@ void SurfaceWindowBase::paint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd_, &ps);
     if (!dc) return;
+    drawArea(dc, ps.rcPaint);
+    ::EndPaint(hwnd_, &ps);
+}
+
+void SurfaceWindowBase::drawArea(HDC dc, const RECT& area) {
     RECT covered{0, 0, 0, 0};
     if (surface_ && surface_->width() > 0 && surface_->height() > 0) {
-        paintSurface(dc, *surface_, 0, 0, ps.rcPaint);
+        paintSurface(dc, *surface_, 0, 0, area);
         covered.right = surface_->width();
         covered.bottom = surface_->height();
     }
     // What the surface does not cover shows the background.
-    HRGN rest = ::CreateRectRgnIndirect(&ps.rcPaint);
+    if (area.left >= covered.left && area.top >= covered.top && area.right <= covered.right &&
+        area.bottom <= covered.bottom)
+        return;
+    HRGN rest = ::CreateRectRgnIndirect(&area);
     HRGN pictured = ::CreateRectRgnIndirect(&covered);
     if (rest && pictured && ::CombineRgn(rest, rest, pictured, RGN_DIFF) != NULLREGION) {
         HBRUSH brush = ::CreateSolidBrush(kBackground);
@@ -461,13 +573,12 @@ void SurfaceWindowBase::paint() {
     }
     if (rest) ::DeleteObject(rest);
     if (pictured) ::DeleteObject(pictured);
-    ::EndPaint(hwnd_, &ps);
 }
 
-void SurfaceWindowBase::deliver(const InputEvent& event) {
-    if (!input_ || platform_.quitting() || destroying_) return;
+void SurfaceWindowBase::deliver(const InputHandler& input, const InputEvent& event) {
+    if (!input || platform_.quitting() || destroying_) return;
     // A copy: the handler may replace itself or close the window.
-    InputHandler handler = input_;
+    InputHandler handler = input;
     handler(event);
 }
 
@@ -504,7 +615,51 @@ Win32Form::Win32Form(Win32Platform& platform, Kind kind, HWND host) : SurfaceWin
 Win32Form::~Win32Form() {
     *alive_ = false;
     closed_ = true;
+    for (Win32FormSprite* sprite : sprites_) sprite->formGone();
     destroyWindow();
+}
+
+void Win32Form::drawArea(HDC dc, const RECT& area) {
+    // The form's own pixels where no sprite lies over them, then the
+    // sprites: each pixel is drawn once, with its final colour. When the
+    // sprite moves by a few pixels, the form so draws only the thin strips
+    // it uncovered.
+    std::vector<RECT> bare{area};
+    for (const Win32FormSprite* sprite : sprites_) {
+        const RECT covered = sprite->place();
+        if (::IsRectEmpty(&covered)) continue;
+        std::vector<RECT> rest;
+        for (const RECT& r : bare) {
+            RECT common;
+            if (!::IntersectRect(&common, &r, &covered)) {
+                rest.push_back(r);
+                continue;
+            }
+            // What lies above, below, left and right of the sprite.
+            const RECT pieces[] = {{r.left, r.top, r.right, common.top},
+                                   {r.left, common.bottom, r.right, r.bottom},
+                                   {r.left, common.top, common.left, common.bottom},
+                                   {common.right, common.top, r.right, common.bottom}};
+            for (const RECT& piece : pieces)
+                if (!::IsRectEmpty(&piece)) rest.push_back(piece);
+        }
+        bare = std::move(rest);
+    }
+    for (const RECT& r : bare) SurfaceWindowBase::drawArea(dc, r);
+    for (const Win32FormSprite* sprite : sprites_) {
+        const RECT covered = sprite->place();
+        RECT part;
+        if (::IntersectRect(&part, &covered, &area)) sprite->paint(dc, part);
+    }
+}
+
+const InputHandler& Win32Form::inputAt(POINT client) const {
+    // The sprite on top is the one under the pointer.
+    for (auto it = sprites_.rbegin(); it != sprites_.rend(); ++it) {
+        const RECT r = (*it)->place();
+        if (::PtInRect(&r, client)) return (*it)->input();
+    }
+    return input_;
 }
 
 void Win32Form::show() {
@@ -559,6 +714,69 @@ void Win32Form::destroyedFromOutside() {
             handler();
         }
     });
+}
+
+// ---- Win32FormSprite ----
+
+Win32FormSprite::~Win32FormSprite() {
+    if (!form_) return;
+    const RECT before = place();
+    form_->forget(this);
+    // What the sprite covered shows the form again.
+    if (!::IsRectEmpty(&before)) form_->redrawArea(before);
+}
+
+RECT Win32FormSprite::place() const {
+    if (!visible_ || shown_.width() <= 0 || shown_.height() <= 0) return RECT{0, 0, 0, 0};
+    return RECT{left_, top_, left_ + shown_.width(), top_ + shown_.height()};
+}
+
+void Win32FormSprite::setSurface(const Surface* surface) {
+    const RECT before = place();
+    surface_ = surface;
+    if (surface_)
+        shown_.copy(*surface_);
+    else
+        shown_.clear();
+    redraw(before);
+}
+
+void Win32FormSprite::refresh() {
+    if (surface_) shown_.copy(*surface_);
+    redraw(place());
+}
+
+void Win32FormSprite::move(int left, int top) {
+    if (left == left_ && top == top_) return;
+    const RECT before = place();
+    left_ = left;
+    top_ = top;
+    redraw(before);
+}
+
+void Win32FormSprite::setVisible(bool visible) {
+    if (visible == visible_) return;
+    const RECT before = place();
+    visible_ = visible;
+    redraw(before);
+}
+
+void Win32FormSprite::redraw(const RECT& before) {
+    if (!form_) return;
+    const RECT now = place();
+    RECT both;
+    ::UnionRect(&both, &before, &now);
+    const auto area = [](const RECT& r) {
+        return static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
+    };
+    // A step of a few pixels: one area holding the old place and the new.
+    // A jump: each place on its own, rather than all that lies between.
+    if (area(both) <= area(before) + area(now)) {
+        if (!::IsRectEmpty(&both)) form_->redrawArea(both);
+        return;
+    }
+    if (!::IsRectEmpty(&before)) form_->redrawArea(before);
+    if (!::IsRectEmpty(&now)) form_->redrawArea(now);
 }
 
 }  // namespace win32

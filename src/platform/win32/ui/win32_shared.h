@@ -12,8 +12,10 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/surface.h"
@@ -26,6 +28,24 @@ namespace plorvane::win32 {
 // The colours go to the screen exactly as they are; what lies outside the
 // surface is left alone.
 void paintSurface(HDC dc, const Surface& surface, int left, int top, const RECT& clip);
+
+// A copy of a surface's pixels, made ready for the screen once, for a
+// picture that is shown again and again between changes (a moving sprite).
+class SystemOrderPicture {
+public:
+    // Takes the surface's pixels as they are now.
+    void copy(const Surface& surface);
+    void clear();
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // As paintSurface, from the copy.
+    void paint(HDC dc, int left, int top, const RECT& clip) const;
+
+private:
+    std::vector<std::uint32_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+};
 
 // Text inside the program is UTF-8; the system's API takes UTF-16. Invalid
 // sequences become U+FFFD rather than cutting the text.
