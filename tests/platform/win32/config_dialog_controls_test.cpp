@@ -16,6 +16,8 @@
 #include "config/dialog_fixture.h"
 #include "config/settings_file.h"
 #include "config/shapes5.h"
+#include "palettes/colour_picking.h"
+#include "palettes/swatch_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/win32/test_dialog_host.h"
@@ -77,6 +79,8 @@ struct SystemControlsDialog : ::testing::Test {
         std::unique_ptr<DialogForm> form = win32::createDialogForm(host);
         ASSERT_NE(form, nullptr) << "no window could be made";
         window = static_cast<win32::NativeDialogForm&>(*form).window();
+        areaWidth = form->width();
+        areaHeight = form->height();
         Shapes5Setup setup;
         setup.data = data;
         setup.errors = &errors;
@@ -135,6 +139,8 @@ struct SystemControlsDialog : ::testing::Test {
     std::ostringstream errors;
     testing::TestDialogHost host;
     HWND window = nullptr;
+    int areaWidth = 0;
+    int areaHeight = 0;
     std::unique_ptr<shapes5> dialog;
 };
 
@@ -194,12 +200,17 @@ TEST_F(SystemControlsDialog, ThePaletteEditorPicksByPressesAndSavesThroughItsFie
     EXPECT_EQ(barCaptions(bar), (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
     EXPECT_FALSE(::IsWindowVisible(win32::controlWindow(*dialog->Command3)));
 
-    // Blue shade 12 (rows of 9 on a drawing area 1024 wide) into slot 1,
-    // White into slot 2; then a press on swatch 2 and Black replaces it.
+    // Blue shade 12 into slot 1, White into slot 2; then a press on swatch 2
+    // and Black replaces it. (The boxes and swatches wrap at the drawing
+    // area's width: the presses go where this screen puts them.)
     ASSERT_TRUE(choose({"Choose color", "Blue"}));
-    press(8 + 2 * 104 + 40, 132 + 16);
+    const ShadeBox shade12 = shadeBoxes(areaWidth)[11];
+    ASSERT_EQ(shade12.entry, 12);
+    press(shade12.left + 40, shade12.top + 16);
     ASSERT_TRUE(choose({"Choose non-color", "White"}));
-    press(108 + 20, 56 + 10);
+    const std::vector<SwatchCell> cells = swatchCells(2, areaWidth, areaHeight);
+    ASSERT_EQ(cells.size(), 2u);
+    press(cells[1].x + 20, cells[1].y + 10);
     ASSERT_TRUE(choose({"Choose non-color", "Black"}));
 
     // Saved as "mine" through the save page's field and its Done.
