@@ -21,6 +21,22 @@ std::string errnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Writes all of `content`, going on after interrupted and short writes.
+// False (with errno set) when a write fails or writes nothing.
+bool writeAll(int fd, std::string_view content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -72,17 +88,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     std::string tmpl = (folder / name).string();
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return fail(errnoText("cannot create a temporary file"));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string reason = errnoText("cannot write");
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return fail(std::move(reason));
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeAll(fd, content)) {
+        std::string reason = errnoText("cannot write");
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return fail(std::move(reason));
     }
     if (::fsync(fd) != 0) {
         std::string reason = errnoText("cannot flush");
@@ -128,16 +138,10 @@ bool writeFileInPlace(const std::filesystem::path& path, std::string_view conten
         ::close(fd);
         return fail(std::move(reason));
     }
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string reason = errnoText("cannot write");
-            ::close(fd);
-            return fail(std::move(reason));
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeAll(fd, content)) {
+        std::string reason = errnoText("cannot write");
+        ::close(fd);
+        return fail(std::move(reason));
     }
     if (::close(fd) != 0) return fail(errnoText("cannot close"));
     return true;
