@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/surface.h"
 #include "generator/shape_generator.h"
 #include "platform/random.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 namespace {

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/surface.h"
 #include "generator/generator_host.h"
 #include "generator/shape_generator.h"
 #include "platform/random.h"
-#include "platform/surface.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane {
 namespace {

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "drawing/surface.h"
 #include "fuzz_require.h"
-#include "platform/surface.h"
 
 using namespace plorvane;
 

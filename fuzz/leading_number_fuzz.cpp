@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/text_file.h"
 #include "fuzz_require.h"
-#include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

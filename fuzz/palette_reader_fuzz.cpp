@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "files/text_file.h"
 #include "fuzz_require.h"
 #include "palettes/palette_file.h"
-#include "platform/text_file.h"
 
 using namespace plorvane;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_require.h"
-#include "config/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 

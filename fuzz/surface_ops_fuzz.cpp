@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "drawing/surface.h"
 #include "fuzz_require.h"
-#include "platform/surface.h"
 
 using namespace plorvane;
 

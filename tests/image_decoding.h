@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane::testing_support {
 

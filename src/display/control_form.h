@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "drawing/surface.h"
 #include "platform/display_platform.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 

@@ -20,17 +20,17 @@
 #include <optional>
 #include <string>
 
-#include "config/settings_file.h"
 #include "display/mouse_move_rule.h"
 #include "display/picture_maker.h"
 #include "display/sprite_loop.h"
 #include "display/sprite_motion.h"
-#include "platform/data_folder.h"
+#include "drawing/surface.h"
+#include "files/data_folder.h"
+#include "files/file_list.h"
 #include "platform/display_platform.h"
-#include "platform/file_list.h"
-#include "platform/surface.h"
 #include "platform/timer.h"
-#include "startup/run_mode.h"
+#include "settings/run_mode.h"
+#include "settings/settings_file.h"
 
 namespace plorvane {
 

@@ -1,6 +1,6 @@
 #include "display/mouse_move_rule.h"
 
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 namespace plorvane {
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-#include "config/settings_file.h"
-#include "platform/file_list.h"
+#include "drawing/surface.h"
+#include "files/file_list.h"
 #include "platform/random.h"
-#include "platform/surface.h"
+#include "settings/settings_file.h"
 
 namespace plorvane {
 

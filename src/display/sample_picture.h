@@ -2,7 +2,7 @@
 // The preview's sample picture: a 160 x 120 pattern made by the generator
 // from a fixed seed, the same on every run.
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane {
 

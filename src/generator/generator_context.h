@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawing/surface.h"
 #include "generator/generator_host.h"
 #include "generator/generator_state.h"
 #include "generator/picture_box.h"
 #include "generator/shape_generator.h"
 #include "platform/random.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing/colour.h"
 #include "palettes/palette_file.h"
-#include "platform/colour.h"
 
 namespace plorvane {
 

@@ -2,8 +2,8 @@
 // The picture box `Picture1`: the generator captures the finished shape into
 // it, and the display moves it across the screen as a sprite.
 
-#include "platform/colour.h"
-#include "platform/surface.h"
+#include "drawing/colour.h"
+#include "drawing/surface.h"
 
 namespace plorvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/settings_file.h"
 #include "generator/generator_context.h"
+#include "settings/settings_file.h"
 
 namespace plorvane {
 

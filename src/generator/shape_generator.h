@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "drawing/surface.h"
 #include "generator/generator_host.h"
 #include "generator/generator_state.h"
 #include "generator/picture_box.h"
 #include "platform/random.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 

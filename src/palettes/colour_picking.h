@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane {
 

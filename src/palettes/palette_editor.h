@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "drawing/bitmap_font.h"
+#include "drawing/surface.h"
 #include "palettes/editor_host.h"
 #include "palettes/palette_operations.h"
-#include "platform/bitmap_font.h"
 #include "platform/controls.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 

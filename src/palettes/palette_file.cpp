@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/file_list.h"
+#include "files/file_list.h"
+#include "files/text_file.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 
 namespace plorvane {
 

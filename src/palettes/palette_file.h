@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data_folder.h"
+#include "files/data_folder.h"
 
 namespace plorvane {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 namespace plorvane {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The seven shade families, 20 shades each from light (entry 1) to dark (20).
 
-#include "platform/colour.h"
+#include "drawing/colour.h"
 
 namespace plorvane {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/surface.h"
 #include "palettes/palette_operations.h"
-#include "platform/surface.h"
 
 namespace plorvane {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour.h"
+#include "drawing/colour.h"
 #include "platform/window.h"
 
 namespace plorvane {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane {
 

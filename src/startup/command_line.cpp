@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 namespace plorvane {
 

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <iostream>
 
-#include "config/settings_file.h"
-#include "config/shapes5.h"
+#include "dialog/shapes5.h"
 #include "display/control_form.h"
 #include "display/generator_picture_maker.h"
 #include "display/main_form.h"
 #include "display/sample_picture.h"
 #include "platform/random.h"
+#include "settings/settings_file.h"
 #include "startup/command_line.h"
 #include "startup/module_options.h"
 #include "startup/render_command.h"

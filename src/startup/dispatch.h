@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_overrides.h"
 #include "display/picture_maker.h"
-#include "platform/data_folder.h"
+#include "drawing/surface.h"
+#include "files/data_folder.h"
 #include "platform/display_platform.h"
-#include "platform/surface.h"
-#include "startup/run_mode.h"
+#include "settings/run_mode.h"
+#include "settings/settings_overrides.h"
 
 namespace plorvane {
 

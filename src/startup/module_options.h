@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings_overrides.h"
+#include "settings/settings_overrides.h"
 
 namespace plorvane {
 

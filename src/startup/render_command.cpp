@@ -14,13 +14,13 @@
 #include <sys/stat.h>
 #endif
 
-#include "config/settings_file.h"
+#include "drawing/surface.h"
+#include "files/data_folder.h"
+#include "files/png_file.h"
 #include "generator/shape_generator.h"
 #include "palettes/palette_file.h"
-#include "platform/data_folder.h"
-#include "platform/png_file.h"
 #include "platform/random.h"
-#include "platform/surface.h"
+#include "settings/settings_file.h"
 
 namespace plorvane {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 namespace plorvane {
 

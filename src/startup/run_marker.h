@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/data_folder.h"
+#include "files/data_folder.h"
 #include "platform/file_system.h"
 
 namespace plorvane {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_file.h"
 #include "display/main_form.h"
 #include "platform/headless/headless_platform.h"
+#include "settings/settings_file.h"
 #include "support/scripted_random.h"
 
 namespace plorvane::testing {

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
+#include "drawing/surface.h"
 #include "generator/generator_host.h"
 #include "generator/picture_box.h"
 #include "generator/shape_generator.h"
 #include "platform/random.h"
-#include "platform/surface.h"
 
 namespace plorvane::testing_support {
 

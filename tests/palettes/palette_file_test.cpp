@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_list.h"
+#include "files/file_list.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/bitmap_font.h"
 #include "editor_fixture.h"
-#include "platform/bitmap_font.h"
 
 namespace plorvane {
 namespace {

@@ -11,12 +11,12 @@
 #include <set>
 #include <sstream>
 
-#include "config/settings_file.h"
 #include "display/generator_picture_maker.h"
 #include "display/sample_picture.h"
 #include "image_decoding.h"
 #include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_platform.h"
+#include "settings/settings_file.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #ifndef _WIN32

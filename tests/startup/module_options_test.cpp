@@ -8,9 +8,9 @@
 
 #include <sstream>
 
-#include "config/settings_file.h"
 #include "display/generator_picture_maker.h"
 #include "platform/headless/headless_platform.h"
+#include "settings/settings_file.h"
 #include "startup/dispatch.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_file.h"
+#include "settings/settings_file.h"
 #include "startup/dispatch.h"
 #include "startup/module_options.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/data_folder.h"
+#include "files/data_folder.h"
 
 namespace plorvane {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "files/text_file.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 
 namespace plorvane {
 

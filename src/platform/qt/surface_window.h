@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "drawing/surface.h"
 #include "platform/qt/x11_picture.h"
-#include "platform/surface.h"
 #include "platform/window.h"
 
 namespace plorvane::qt {

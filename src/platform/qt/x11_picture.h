@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 
 namespace plorvane::qt {
 

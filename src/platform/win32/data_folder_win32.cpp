@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/data_folder.h"
+#include "files/data_folder.h"
 
 namespace plorvane {
 

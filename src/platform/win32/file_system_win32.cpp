@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/text_file.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 
 namespace plorvane {
 

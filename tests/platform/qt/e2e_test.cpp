@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
-#include "config/settings_file.h"
 #include "display/sample_picture.h"
-#include "platform/text_file.h"
+#include "files/text_file.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 #include "x_test_server.h"
 

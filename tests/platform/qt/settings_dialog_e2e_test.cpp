@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "config/settings_file.h"
-#include "platform/text_file.h"
+#include "files/text_file.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 #include "x_test_server.h"
 

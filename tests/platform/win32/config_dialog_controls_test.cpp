@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "config/dialog_fixture.h"
-#include "config/settings_file.h"
-#include "config/shapes5.h"
+#include "dialog/dialog_fixture.h"
+#include "dialog/shapes5.h"
 #include "palettes/colour_picking.h"
 #include "palettes/swatch_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/win32/test_dialog_host.h"
 #include "platform/win32/ui/dialog_form.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {

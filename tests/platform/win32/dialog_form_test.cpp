@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "drawing/surface.h"
 #include "platform/win32/test_dialog_host.h"
 #include "platform/win32/ui/dialog_form.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/surface.h"
+#include "drawing/colour.h"
+#include "drawing/surface.h"
 #include "platform/timer.h"
 #include "platform/win32/ui/pointer_moves.h"
 #include "platform/win32/ui/win32_platform.h"

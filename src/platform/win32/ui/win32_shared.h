@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/surface.h"
 #include "platform/controls.h"
-#include "platform/surface.h"
 #include "platform/window.h"
 
 namespace plorvane::win32 {

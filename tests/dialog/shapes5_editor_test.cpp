@@ -1,0 +1,157 @@
+// The palette editor inside the configuration dialog: "Edit colors" from
+// the main page, a colour picked and saved, and back to the main page as it
+// was, with and without the test run.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog/shapes5.h"
+#include "dialog_fixture.h"
+#include "settings/settings_file.h"
+
+namespace plorvane {
+namespace {
+
+using testing::DialogRun;
+using testing::readFile;
+
+// The shown button with this caption (the editor's "Done" and "Cancel"
+// share their captions with the main page's).
+HeadlessButton* shownButton(HeadlessDialogForm& form, const std::string& caption) {
+    for (const auto& c : form.controls()) {
+        auto* b = dynamic_cast<HeadlessButton*>(c.get());
+        if (b != nullptr && b->visible() && b->caption() == caption) return b;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(ConfigDialogEditor, MenusStandAtTheirPlacesOnTheBar) {
+    DialogRun run;
+    run.open();
+    std::vector<std::string> bar;
+    for (const auto& m : run.form().menuBar().items()) bar.push_back(m->caption());
+    EXPECT_EQ(bar, (std::vector<std::string>{"Options", "Options", "Pattern mode", "Choose color",
+                                             "Choose non-color"}));
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+}
+
+TEST(ConfigDialogEditor, PickSaveAndBackToTheMainPage) {
+    DialogRun run;
+    shapes5& d = run.open();
+    const std::vector<Colour> mainPage = d.formSurface().pixels();
+
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    EXPECT_EQ(run.form().visibleMenus(),
+              (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
+    EXPECT_FALSE(d.Command3->visible());
+    EXPECT_FALSE(d.Text2->visible());
+
+    ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
+    run.form().pressMouse({1, 8 + 4 * 104 + 40, 132 + 16});  // shade 12 on a form 800 wide
+    EXPECT_EQ(d.palcolors[1], 16711680);
+    EXPECT_EQ(d.numsquare, 2);
+
+    ASSERT_TRUE(run.chooseShown("Options", "Save color-palette"));
+    ASSERT_TRUE(run.form().textField(3840, 240)->typeOver("mine"));
+    ASSERT_TRUE(shownButton(run.form(), "Done")->click());
+    const std::vector<std::string> file = lines(readFile(run.data.paletteFolder() / "mine.palette"));
+    ASSERT_EQ(file.size(), 65u);
+    EXPECT_EQ(file[0], "16711680\r");
+    EXPECT_EQ(file[1], "0\r");
+    EXPECT_EQ(file[64], "2\r");
+
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    EXPECT_EQ(d.colormode4, 0);
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_TRUE(d.Command3->visible());
+    EXPECT_TRUE(d.Text2->visible());
+    EXPECT_FALSE(d.Text1->visible());
+    EXPECT_EQ(d.formSurface().pixels(), mainPage);
+
+    // Done writes the edited palette with the settings.
+    ASSERT_TRUE(DialogRun::button(d.Command3).click());
+    DialogSettings back;
+    ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+    EXPECT_EQ(back.palcolors[1], 16711680);
+    EXPECT_EQ(back.palcolors[2], 0);
+    EXPECT_EQ(back.fields.numcolors, 2);
+}
+
+TEST(ConfigDialogEditor, ThreeShadesSavedAsMineBecomeTheUserDefinedColours) {
+    DialogRun run;
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    // Blue shade 12, red shade 1, grey shade 20 (rows of 7 on a form 800 wide).
+    const std::vector<std::pair<const char*, std::pair<int, int>>> picks = {
+        {"Blue", {8 + 4 * 104 + 40, 132 + 16}}, {"Red", {8 + 40, 66 + 16}}, {"Grey", {8 + 5 * 104 + 40, 198 + 16}}};
+    for (const auto& [family, at] : picks) {
+        ASSERT_TRUE(run.chooseShown(std::string(family) == "Grey" ? "Choose non-color" : "Choose color", family));
+        run.form().pressMouse({1, at.first, at.second});
+    }
+    const std::vector<std::int32_t> chosen = {16711680, packColour(255, 187, 187), packColour(59, 59, 59)};
+    ASSERT_EQ(std::vector<std::int32_t>(d.palcolors.begin() + 1, d.palcolors.begin() + 4), chosen);
+
+    ASSERT_TRUE(run.chooseShown("Options", "Save color-palette"));
+    ASSERT_TRUE(run.form().textField(3840, 240)->typeOver("mine"));
+    ASSERT_TRUE(shownButton(run.form(), "Done")->click());
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    ASSERT_TRUE(run.choose({"Options", "Color mode", "User defined colors"}));
+    ASSERT_TRUE(DialogRun::button(d.Command3).click());
+
+    DialogSettings back;
+    ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+    EXPECT_EQ(std::vector<std::int32_t>(back.palcolors.begin() + 1, back.palcolors.begin() + 5),
+              (std::vector<std::int32_t>{chosen[0], chosen[1], chosen[2], 0}));
+    EXPECT_EQ(back.fields.numcolors, 4);
+    EXPECT_EQ(back.fields.upalette, 0);
+    EXPECT_EQ(back.fields.tcolor, 1);
+    EXPECT_EQ(back.fields.tcolor2, 1);
+    PaletteSlots saved{};
+    double count = 0;
+    ASSERT_TRUE(readPaletteFile(run.data.paletteFolder() / "mine.palette", saved, count));
+    EXPECT_EQ(saved, back.palcolors);
+    EXPECT_EQ(count, 4);
+}
+
+TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereItWas) {
+    DialogRun run(1024, 768);
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Pattern mode", "Create single shape"}));
+    ASSERT_TRUE(run.choose({"Options", "Test Screen-Saver"}));
+    run.wait(0.5);
+    ASSERT_TRUE(d.Picture1().visible());
+    ASSERT_TRUE(d.spriteLoop().running());
+    const int left = d.Picture1().left();
+    const int top = d.Picture1().top();
+    const int pictures = d.picturesMade();
+
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_FALSE(d.spriteLoop().running());
+    EXPECT_FALSE(d.ssaver->enabled());
+    run.wait(25);  // more than the seconds between pictures
+    EXPECT_EQ(d.picturesMade(), pictures);
+
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    EXPECT_TRUE(d.Picture1().visible());
+    EXPECT_EQ(d.Picture1().left(), left);
+    EXPECT_EQ(d.Picture1().top(), top);
+    EXPECT_TRUE(d.spriteLoop().running());
+    EXPECT_TRUE(d.ssaver->enabled());
+    EXPECT_FALSE(d.Command3->visible());  // the test run keeps the main page's controls hidden
+    run.wait(0.5);
+    EXPECT_NE(std::pair(d.Picture1().left(), d.Picture1().top()), std::pair(left, top));
+}
+
+}  // namespace
+}  // namespace plorvane
