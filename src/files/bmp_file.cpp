@@ -10,6 +10,7 @@
 
 #include "drawing/surface.h"
 #include "files/text_file.h"
+#include "platform/file_system.h"
 
 namespace plorvane {
 

@@ -3,25 +3,11 @@
 // run-state marker, the lock of a running display, and the palette folder.
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 
+#include "platform/data_folder_sources.h"
+
 namespace plorvane {
-
-// Where the data folder is looked up: the environment and, on POSIX systems,
-// the user's entry in the password database. Tests give their own.
-struct DataFolderSources {
-    // The value of an environment variable; nothing when it is not set.
-    std::function<std::optional<std::string>(const char* name)> variable;
-    // The home folder of the user who runs the program, from the password
-    // database; nothing when the user has no entry there. Not used on Windows.
-    std::function<std::optional<std::string>()> accountHome;
-
-    // The process's environment and getpwuid(getuid()); on Windows the
-    // environment alone, its values in UTF-8.
-    static DataFolderSources system();
-};
 
 class DataFolder {
 public:

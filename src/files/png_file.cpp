@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/text_file.h"
+#include "platform/file_system.h"
 
 namespace plorvane {
 

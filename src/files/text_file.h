@@ -1,7 +1,8 @@
 #pragma once
 // The program's plain-text files: values read one after another with tolerant
-// reads, lines written with CR LF, numbers in the general decimal form, and
-// files replaced atomically (or, for a one-line flag, written in place).
+// reads, lines written with CR LF, numbers in the general decimal form. The
+// files are written with the atomic (or, for a one-line flag, in-place)
+// writes of platform/file_system.h.
 //
 // Each operation opens, reads or writes, and closes its file by itself; there
 // is no shared file handle.
@@ -75,24 +76,5 @@ public:
 private:
     std::string out_;
 };
-
-// Replaces `path` with `content` atomically: writes a temporary file in the
-// same folder, flushes it to disk and renames it over the old file. On any
-// failure the old file, if any, is left whole, the temporary is removed, and
-// the result is false with a one-line reason in `error` (when given).
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
-                         std::string* error = nullptr);
-
-// Writes `content` into the file at `path` itself: opens it (created with
-// mode 0600 when missing), empties it and writes. The file stays the same
-// file: a symbolic link keeps pointing at it and its mode and owner stay, and
-// the folder need not be writable when the file exists. Not atomic: a crash
-// in between can leave the file empty or cut short, so it serves only small
-// files whose loss costs nothing. Refuses, without waiting and without
-// changing anything, a path that is not a regular file (a folder, a FIFO, a
-// device). False with a one-line reason in `error` (when given) on failure.
-// (On Windows a new file takes the access rules of its folder.)
-bool writeFileInPlace(const std::filesystem::path& path, std::string_view content,
-                      std::string* error = nullptr);
 
 }  // namespace plorvane

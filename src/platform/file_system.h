@@ -1,15 +1,16 @@
 #pragma once
 // The few file-system services whose calls differ between POSIX systems and
-// Windows: reading a regular file, making a private folder and holding an
-// exclusive lock on a file. The POSIX versions live in platform/posix/, the
-// Windows ones in platform/win32/; exactly one of the two is built. (The
-// atomic and in-place writes of text_file.h are implemented there too.)
+// Windows: reading a regular file, replacing a file atomically or writing it
+// in place, making a private folder and holding an exclusive lock on a file.
+// The POSIX versions live in platform/posix/, the Windows ones in
+// platform/win32/; exactly one of the two is built.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace plorvane {
@@ -18,6 +19,25 @@ namespace plorvane {
 // cannot be opened or read, or when it is not a regular file (a folder, a
 // FIFO or a device is refused without waiting for a writer).
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// Replaces `path` with `content` atomically: writes a temporary file in the
+// same folder, flushes it to disk and renames it over the old file. On any
+// failure the old file, if any, is left whole, the temporary is removed, and
+// the result is false with a one-line reason in `error` (when given).
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                         std::string* error = nullptr);
+
+// Writes `content` into the file at `path` itself: opens it (created with
+// mode 0600 when missing), empties it and writes. The file stays the same
+// file: a symbolic link keeps pointing at it and its mode and owner stay, and
+// the folder need not be writable when the file exists. Not atomic: a crash
+// in between can leave the file empty or cut short, so it serves only small
+// files whose loss costs nothing. Refuses, without waiting and without
+// changing anything, a path that is not a regular file (a folder, a FIFO, a
+// device). False with a one-line reason in `error` (when given) on failure.
+// (On Windows a new file takes the access rules of its folder.)
+bool writeFileInPlace(const std::filesystem::path& path, std::string_view content,
+                      std::string* error = nullptr);
 
 // Creates the one folder `folder` (its parent must exist), readable by the
 // user alone (mode 0700 where files have modes). True when it was made or

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/file_system.h"
 #include "settings/settings_overrides.h"
 
 namespace plorvane {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "files/text_file.h"
+#include "platform/file_system.h"
 
 namespace plorvane {
 

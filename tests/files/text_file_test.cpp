@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace plorvane {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "files/text_file.h"
 #include "platform/file_system.h"
 
 namespace plorvane {

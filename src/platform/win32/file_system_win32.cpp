@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "files/text_file.h"
 #include "platform/file_system.h"
 
 namespace plorvane {

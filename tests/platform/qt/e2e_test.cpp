@@ -13,6 +13,7 @@
 
 #include "display/sample_picture.h"
 #include "files/text_file.h"
+#include "platform/file_system.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
 #include "x_test_server.h"
