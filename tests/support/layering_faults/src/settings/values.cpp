@@ -1,0 +1,4 @@
+// A settings file that uses the toolkit.
+#include <QString>
+
+#include "palettes/palette_file.h"
