@@ -1,0 +1,114 @@
+#include "platform/poll_loop.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace plorvane {
+namespace {
+
+constexpr Micros ms(int n) { return n * kMicrosPerMilli; }
+
+TEST(PollLoop, TasksRunInTheOrderOfTheirTimesAndNotBefore) {
+    PollLoop loop;
+    const Micros t0 = loop.now();
+    std::vector<std::string> ran;
+    std::vector<Micros> lateness;
+    const auto at = [&](Micros offset, std::string name) {
+        loop.callAt(t0 + offset, [&, offset, name] {
+            ran.push_back(name);
+            lateness.push_back(loop.now() - (t0 + offset));
+        });
+    };
+    at(ms(30), "c");
+    at(ms(10), "a");
+    at(ms(10), "b");  // the same time: in the order given
+    const Scheduler::TaskId dropped = loop.callAt(t0 + ms(20), [&] { ran.push_back("dropped"); });
+    loop.cancel(dropped);
+    loop.callAt(t0 + ms(40), [&] { loop.quit(7); });
+    loop.callAt(t0 + ms(50), [&] { ran.push_back("after quit"); });
+    EXPECT_EQ(loop.run(), 7);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+    for (Micros late : lateness) EXPECT_GE(late, 0);
+}
+
+TEST(PollLoop, TheWatchedDescriptorIsDispatchedWhenItCanBeRead) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    PollLoop loop;
+    int prepares = 0;
+    std::string got;
+    loop.watch(
+        fds[0], [&] { ++prepares; },
+        [&](bool ready) {
+            if (!ready) return;
+            char c = 0;
+            ASSERT_EQ(::read(fds[0], &c, 1), 1);
+            got += c;
+            if (c == '!') loop.quit(0);
+        });
+    loop.callAt(loop.now() + ms(5), [&] { ASSERT_EQ(::write(fds[1], "h", 1), 1); });
+    loop.callAt(loop.now() + ms(10), [&] { ASSERT_EQ(::write(fds[1], "i!", 2), 2); });
+    // Ends the test should the descriptor never be dispatched.
+    loop.callAt(loop.now() + 5 * kMicrosPerSecond, [&] { loop.quit(1); });
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(got, "hi!");
+    EXPECT_GE(prepares, 3);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+void (*currentDisposition(int signal))(int) {
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
+TEST(PollLoop, ATerminationSignalWakesTheLoopAndRunsTheHandler) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        PollLoop loop;
+        std::vector<int> caught;
+        loop.catchTerminationSignals([&](int s) {
+            caught.push_back(s);
+            loop.quit(128 + s);
+        });
+        // Another process sends the signal while the loop sleeps towards a
+        // task ten seconds away.
+        const pid_t self = ::getpid();
+        const pid_t sender = ::fork();
+        ASSERT_GE(sender, 0);
+        if (sender == 0) {
+            ::usleep(50'000);
+            ::kill(self, signal);
+            ::_exit(0);
+        }
+        loop.callAt(loop.now() + 10 * kMicrosPerSecond, [&] { loop.quit(0); });
+        EXPECT_EQ(loop.run(), 128 + signal);
+        EXPECT_EQ(caught, std::vector<int>{signal});
+        int status = 0;
+        ::waitpid(sender, &status, 0);
+    }
+}
+
+TEST(PollLoop, WithoutAHandlerTheSignalsHaveTheirDefaultAgain) {
+    {
+        PollLoop loop;
+        loop.catchTerminationSignals([](int) {});
+        EXPECT_NE(currentDisposition(SIGTERM), SIG_DFL);
+        loop.catchTerminationSignals({});
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) EXPECT_EQ(currentDisposition(signal), SIG_DFL);
+    }
+    {
+        PollLoop loop;
+        loop.catchTerminationSignals([](int) {});
+    }  // a loop that goes gives them back too
+    EXPECT_EQ(currentDisposition(SIGHUP), SIG_DFL);
+}
+
+}  // namespace
+}  // namespace plorvane
