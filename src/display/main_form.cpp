@@ -79,6 +79,11 @@ bool MainForm4::load() {
     Picture1 = window_->createPictureWindow();
     Picture1->setVisible(false);
     if (showMode()) {
+        // A termination signal or a lost display ends the run as a key
+        // does, with its own status; the next run finds the marker at "0".
+        platform_.setEndRequestHandler([this](int status) {
+            if (!ended_) exitSequence(status);
+        });
         window_->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Form, e); });
         Picture1->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Picture1, e); });
         lastPointer_ = platform_.pointerPosition();
@@ -219,7 +224,7 @@ void MainForm4::onInput(MoveTarget target, const InputEvent& event) {
     }
 }
 
-void MainForm4::exitSequence() {
+void MainForm4::exitSequence(int status) {
     ended_ = true;
     loop_.stop();
     std::string error;
@@ -230,7 +235,7 @@ void MainForm4::exitSequence() {
     }
     closeRequest();  // a cancelled close does not keep the run alive
     unload();
-    platform_.quit(0);
+    platform_.quit(status);
 }
 
 bool MainForm4::closeRequest() {

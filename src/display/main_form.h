@@ -98,7 +98,9 @@ private:
     void onTimer2();
     void onTimer8();
     void onInput(MoveTarget target, const InputEvent& event);
-    void exitSequence();
+    // Ends the run as a key does: the marker says no display runs, the form
+    // closes, and the process ends with `status`.
+    void exitSequence(int status = 0);
     bool closeRequest();
     void unload();
     void endAfterFailedCapture();

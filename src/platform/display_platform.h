@@ -1,9 +1,10 @@
 #pragma once
 // What the display forms need from the window system: the clock and its
 // tasks, the time of day, the cursor, forms, and the event loop. Backends:
-// platform/headless (a virtual clock and scripted input, no display) and
-// platform/qt (Qt 6 on X11).
+// platform/headless (a virtual clock and scripted input, no display),
+// platform/qt (Qt 6 on X11) and platform/win32 (Windows).
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,15 @@ public:
     virtual std::unique_ptr<DialogForm> createDialogForm() { return nullptr; }
     // The root window of the screen; 0 when there is none.
     virtual NativeWindowId rootWindow() const = 0;
+
+    // The system asks the program to end: a termination signal (SIGTERM,
+    // SIGINT, SIGHUP) or the loss of the display's connection. `handler`
+    // runs as an event, with the status the process is to end with: 128 and
+    // the signal's number, or 1 for a lost connection. Without a handler a
+    // signal ends the process at once, as it does by default, and a lost
+    // connection ends the event loop with status 1. A backend whose system
+    // sends no such requests never calls it.
+    virtual void setEndRequestHandler(std::function<void(int status)> handler) { (void)handler; }
 
     // Runs the event loop until quit() and returns its status.
     virtual int run() = 0;

@@ -355,6 +355,23 @@ TEST_F(InputTest, AFailedCaptureEndsTheRun) {
     EXPECT_EQ(markerWrites.size(), 1u);
 }
 
+TEST_F(InputTest, ASignalOrALostDisplayEndsTheRunAsAKeyDoesWithItsOwnStatus) {
+    // status: 128 + SIGTERM, SIGINT, SIGHUP; 1 for a lost connection.
+    for (int status : {143, 130, 129, 1}) {
+        SCOPED_TRACE(status);
+        restart();
+        start();
+        platform->at(s(4), [this, status] { platform->requestEnd(status); });
+        EXPECT_EQ(platform->run(), status);
+        EXPECT_EQ(platform->now(), s(4));
+        ASSERT_FALSE(markerWrites.empty());
+        EXPECT_EQ(markerWrites.front(), s(4));
+        EXPECT_TRUE(window().closed());
+        EXPECT_GE(platform->cursorCount(), 0);
+        form.reset();
+    }
+}
+
 TEST_F(InputTest, TeardownWritesTheMarkerAgain) {
     start();
     key(s(1));
@@ -394,6 +411,18 @@ TEST_F(DisplayFixture, ModuleModeEndsWhenItsHostGoes) {
     platform->at(s(5), [this] { platform->destroyHostWindow(77); });
     EXPECT_EQ(platform->run(), 0);
     EXPECT_EQ(platform->now(), s(5));
+}
+
+TEST_F(DisplayFixture, ModuleModeLeavesASignalItsDefault) {
+    // The form asks for no end requests: a signal ends the process at once,
+    // and nothing is written.
+    platform->addHostWindow(77, 640, 480);
+    start(RunMode::Module, 77);
+    platform->at(s(3), [this] { platform->requestEnd(143); });
+    EXPECT_EQ(platform->run(), 143);
+    EXPECT_FALSE(window().closed());
+    form.reset();
+    EXPECT_TRUE(markerWrites.empty());
 }
 
 TEST_F(DisplayFixture, ModuleModeWithoutItsHostShowsNothing) {

@@ -154,9 +154,22 @@ public:
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     std::unique_ptr<DialogForm> createDialogForm() override;
     NativeWindowId rootWindow() const override { return kRootWindow; }
+    void setEndRequestHandler(std::function<void(int status)> handler) override {
+        endRequest_ = std::move(handler);
+    }
     int run() override;
     void quit(int status) override;
     bool quitting() const override { return quitting_; }
+
+    // The system asks the program to end (a signal, a lost connection):
+    // the form's handler runs, or without one the run ends with `status`.
+    void requestEnd(int status) {
+        if (quitting_) return;
+        if (endRequest_)
+            endRequest_(status);
+        else
+            quit(status);
+    }
 
     // The virtual clock: run() stops at this time when nothing called quit().
     void setRunLimit(Micros limit) { runLimit_ = limit; }
@@ -231,6 +244,7 @@ private:
     int formsCreated_ = 0;
     HeadlessDialogForm* lastDialog_ = nullptr;
     bool dialogsAvailable_ = true;
+    std::function<void(int)> endRequest_;
 };
 
 }  // namespace plorvane
