@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ cmake make pkg-config qt6-base-dev
+  g++ cmake make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   # cpack's DEB generator: dpkg-shlibdeps (dependencies), file, strip
   dpkg-dev file binutils
 )

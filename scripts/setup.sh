@@ -20,7 +20,7 @@ esac
 # on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev fontconfig fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input, the XFIXES headers

@@ -7,6 +7,11 @@
 
 #include "startup/dispatch.h"
 
+#ifdef PLORVANE_HAVE_XCB
+#include <iostream>
+
+#include "platform/xcb/xcb_platform.h"
+#endif
 #ifdef PLORVANE_HAVE_QT
 #include "platform/qt/qt_platform.h"
 #endif
@@ -28,8 +33,16 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
     plorvane::StartupEnvironment env = plorvane::defaultStartupEnvironment();
+#ifdef PLORVANE_HAVE_XCB
+    // The display modes: X11 through xcb alone.
+    env.openDisplay = [] {
+        std::string why;
+        std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openXcbDisplay(&why);
+        if (!display && !why.empty()) std::cerr << "plorvane: " << why << '\n';
+        return display;
+    };
+#endif
 #ifdef PLORVANE_HAVE_QT
-    env.openDisplay = [&argc, argv] { return plorvane::openQtDisplay(argc, argv); };
     env.openDialogDisplay = [&argc, argv] {
         return plorvane::openQtDisplay(argc, argv, plorvane::QtDisplayKind::Dialog);
     };

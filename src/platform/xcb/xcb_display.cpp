@@ -1,0 +1,328 @@
+// The connection, its event loop and the dispatch of X events: one switch,
+// a line or two per event, into the forms and windows of xcb_windows.cpp.
+
+#include "platform/xcb/xcb_display.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/xcb/xcb_platform.h"
+
+namespace plorvane {
+
+namespace xcb {
+
+XcbDisplay::XcbDisplay(xcb_connection_t* connection, const xcb_screen_t& screen,
+                       std::unique_ptr<PixelUploader> uploader)
+    : c_(connection), uploader_(std::move(uploader)), root_(screen.root), visual_(screen.root_visual), colormap_(screen.default_colormap) {
+    loop_.watch(
+        xcb_get_file_descriptor(c_), [this] { prepare(); }, [this](bool readable) { dispatch(readable); });
+}
+
+XcbDisplay::~XcbDisplay() {
+    loop_.watch(-1, nullptr, nullptr);
+    loop_.catchTerminationSignals(nullptr);
+    if (blankCursor_) xcb_free_cursor(c_, blankCursor_);
+    uploader_.reset();
+    // The server takes down whatever windows are left with the connection.
+    xcb_disconnect(c_);
+}
+
+// ---- The event loop ----
+
+void XcbDisplay::prepare() {
+    // Events read from the socket while a request waited for its reply are
+    // queued inside xcb: handle them before sleeping.
+    while (!loop_.quitting()) {
+        xcb_generic_event_t* event = xcb_poll_for_queued_event(c_);
+        if (!event) break;
+        handle(*event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(c_)) {
+        connectionLost();
+        return;
+    }
+    xcb_flush(c_);
+}
+
+void XcbDisplay::dispatch(bool readable) {
+    if (lost_) return;
+    if (readable) {
+        while (!loop_.quitting()) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c_);
+            if (!event) break;
+            handle(*event);
+            std::free(event);
+        }
+    }
+    if (xcb_connection_has_error(c_)) connectionLost();
+}
+
+void XcbDisplay::connectionLost() {
+    if (lost_) return;
+    lost_ = true;
+    // Nothing more to read: the descriptor would only report its hang-up.
+    loop_.watch(-1, nullptr, nullptr);
+    if (endRequest_)
+        endRequest_(1);
+    else
+        loop_.quit(1);
+}
+
+void XcbDisplay::setEndRequestHandler(std::function<void(int status)> handler) {
+    endRequest_ = std::move(handler);
+    if (endRequest_)
+        loop_.catchTerminationSignals([this](int signal) {
+            if (endRequest_) endRequest_(128 + signal);
+        });
+    else
+        loop_.catchTerminationSignals(nullptr);
+}
+
+XcbSurfaceWindow* XcbDisplay::windowOf(xcb_window_t id) const {
+    for (XcbSurfaceWindow* w : windows_)
+        if (w->id() == id) return w;
+    return nullptr;
+}
+
+void XcbDisplay::handle(const xcb_generic_event_t& event) {
+    const auto deliver = [this](xcb_window_t window, InputKind kind, int x, int y) {
+        XcbSurfaceWindow* w = windowOf(window);
+        if (w && w->input && !loop_.quitting()) w->input(InputEvent{kind, ScreenPoint{x, y}});
+    };
+    switch (event.response_type & 0x7f) {
+        case 0:
+            // A request failed (a window that went away in between, say):
+            // what it would have done is left undone.
+            return;
+        case XCB_KEY_PRESS: {
+            const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            deliver(e.event, InputKind::KeyPressed, e.root_x, e.root_y);
+            return;
+        }
+        case XCB_BUTTON_PRESS: {
+            // The wheel is buttons 4 to 7: presses like any other.
+            const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            deliver(e.event, InputKind::ButtonPressed, e.root_x, e.root_y);
+            return;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+            deliver(e.event, InputKind::MouseMoved, e.root_x, e.root_y);
+            return;
+        }
+        case XCB_EXPOSE: {
+            const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
+            for (XcbForm* f : forms_)
+                if (f->id() == e.window) f->exposed();
+            return;
+        }
+        case XCB_VISIBILITY_NOTIFY: {
+            // Only the full-screen form asks for these. The server reports a
+            // window covered by other windows, never by its own children: the
+            // sprite moving over the form tells nothing.
+            const auto& e = reinterpret_cast<const xcb_visibility_notify_event_t&>(event);
+            if (e.state != XCB_VISIBILITY_UNOBSCURED)
+                for (XcbForm* f : forms_) f->obscured(e.window);
+            return;
+        }
+        case XCB_MAP_NOTIFY: {
+            // Windows on the root mapped or restacked: only the full-screen
+            // form asks for these.
+            const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            if (e.event == root_ && e.window != root_)
+                for (XcbForm* f : forms_) f->topLevelShown(e.window);
+            return;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (e.event == root_ && e.window != root_)
+                for (XcbForm* f : forms_) f->topLevelConfigured(e.window, e.above_sibling);
+            return;
+        }
+        case XCB_CIRCULATE_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_circulate_notify_event_t&>(event);
+            if (e.event == root_ && e.window != root_ && e.place == XCB_PLACE_ON_TOP)
+                for (XcbForm* f : forms_) f->topLevelShown(e.window);
+            return;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            for (XcbForm* f : forms_) {
+                if (f->host() == 0 || (e.window != f->host() && e.window != f->id())) continue;
+                // A task, so that it runs between two steps like any event.
+                loop_.callAt(loop_.now(), [this, f] {
+                    if (std::find(forms_.begin(), forms_.end(), f) != forms_.end()) f->hostGone();
+                });
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---- Windows of other programs ----
+
+bool XcbDisplay::listenTo(xcb_window_t window, std::uint32_t events) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    if (!a) return false;
+    const std::uint32_t mask = a->your_event_mask | events;
+    std::free(a);
+    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
+    return true;
+}
+
+std::optional<xcb_rectangle_t> XcbDisplay::rootGeometry() const {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr);
+    if (!g) return std::nullopt;
+    const xcb_rectangle_t r{0, 0, g->width, g->height};
+    std::free(g);
+    return r;
+}
+
+xcb_rectangle_t XcbDisplay::primaryMonitor(xcb_rectangle_t root) const {
+    // RandR 1.5 lists the monitors; the primary one, else the first. A
+    // server without it shows the whole root.
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_randr_id);
+    if (!ext || !ext->present) return root;
+    xcb_randr_query_version_reply_t* v =
+        xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr);
+    const bool monitors = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
+    std::free(v);
+    if (!monitors) return root;
+    xcb_randr_get_monitors_reply_t* m = xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, root_, 1), nullptr);
+    if (!m) return root;
+    std::optional<xcb_rectangle_t> found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(m); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const xcb_rectangle_t r{it.data->x, it.data->y, it.data->width, it.data->height};
+        if (!found || it.data->primary) found = r;
+        if (it.data->primary) break;
+    }
+    std::free(m);
+    return found && found->width > 0 && found->height > 0 ? *found : root;
+}
+
+// ---- Forms ----
+
+std::unique_ptr<FormWindow> XcbDisplay::createFullScreenForm() {
+    // The whole X screen: the root window, which holds every monitor.
+    const std::optional<xcb_rectangle_t> all = rootGeometry();
+    if (!all || all->width == 0 || all->height == 0) return nullptr;
+    return std::make_unique<XcbForm>(*this, XcbForm::Kind::FullScreen, *all, 0);
+}
+
+std::unique_ptr<FormWindow> XcbDisplay::createFormInside(NativeWindowId host) {
+    if (host == 0 || host > 0xFFFFFFFFu) return nullptr;
+    const auto id = static_cast<xcb_window_t>(host);
+    if (id == root_) {
+        const std::optional<xcb_rectangle_t> all = rootGeometry();
+        if (!all) return nullptr;
+        return std::make_unique<XcbForm>(*this, XcbForm::Kind::OnRoot, primaryMonitor(*all), id);
+    }
+    // Watched before it is measured: a host that goes after the measurement
+    // is then reported, one that went before is not found.
+    if (!listenTo(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY)) return nullptr;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr);
+    if (!g) return nullptr;
+    const xcb_rectangle_t inside{0, 0, g->width, g->height};
+    std::free(g);
+    return std::make_unique<XcbForm>(*this, XcbForm::Kind::InsideHost, inside, id);
+}
+
+xcb_window_t XcbDisplay::makeWindow(xcb_window_t parent, xcb_rectangle_t geometry, bool overrideRedirect,
+                                    std::uint32_t events) {
+    const xcb_window_t id = xcb_generate_id(c_);
+    // In the order of the value mask's bits. A border pixel and a colormap
+    // of our own let the window differ in depth from its parent.
+    const std::uint32_t values[] = {0, 0, overrideRedirect ? 1u : 0u, events, colormap_};
+    xcb_create_window(c_, 24, id, parent, geometry.x, geometry.y, std::max<std::uint16_t>(geometry.width, 1),
+                      std::max<std::uint16_t>(geometry.height, 1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
+                          XCB_CW_COLORMAP,
+                      values);
+    return id;
+}
+
+// ---- The pointer ----
+
+std::optional<ScreenPoint> XcbDisplay::pointerPosition() const {
+    xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+    if (!p) return std::nullopt;
+    const ScreenPoint at{p->root_x, p->root_y};
+    std::free(p);
+    return at;
+}
+
+int XcbDisplay::showCursor(bool show) {
+    const bool wasVisible = cursorCount_ >= 0;
+    cursorCount_ += show ? 1 : -1;
+    if ((cursorCount_ >= 0) != wasVisible && !cursorApplyPending_) {
+        // Applied once control is back in the event loop, so a count raised
+        // and lowered inside one handler never shows the pointer.
+        cursorApplyPending_ = true;
+        loop_.callAt(loop_.now(), [this] { applyCursor(); });
+    }
+    return cursorCount_;
+}
+
+xcb_cursor_t XcbDisplay::blankCursor() {
+    if (blankCursor_) return blankCursor_;
+    // A cursor of one pixel whose mask lets nothing through.
+    const xcb_pixmap_t bits = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, 1, bits, root_, 1, 1);
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    const std::uint32_t zero = 0;
+    xcb_create_gc(c_, gc, bits, XCB_GC_FOREGROUND, &zero);
+    const xcb_rectangle_t pixel{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c_, bits, gc, 1, &pixel);
+    blankCursor_ = xcb_generate_id(c_);
+    xcb_create_cursor(c_, blankCursor_, bits, bits, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_gc(c_, gc);
+    xcb_free_pixmap(c_, bits);
+    return blankCursor_;
+}
+
+void XcbDisplay::applyCursor() {
+    cursorApplyPending_ = false;
+    const xcb_cursor_t cursor = cursorHidden() ? blankCursor() : XCB_NONE;
+    for (XcbSurfaceWindow* w : windows_) xcb_change_window_attributes(c_, w->id(), XCB_CW_CURSOR, &cursor);
+    xcb_flush(c_);
+}
+
+void XcbDisplay::addWindow(XcbSurfaceWindow* window) {
+    windows_.push_back(window);
+    if (cursorHidden()) {
+        const xcb_cursor_t cursor = blankCursor();
+        xcb_change_window_attributes(c_, window->id(), XCB_CW_CURSOR, &cursor);
+    }
+}
+
+void XcbDisplay::removeWindow(XcbSurfaceWindow* window) { std::erase(windows_, window); }
+
+}  // namespace xcb
+
+std::unique_ptr<DisplayPlatform> openXcbDisplay(std::string* why) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return nullptr;
+    }
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+    std::unique_ptr<xcb::PixelUploader> uploader =
+        screens.rem ? xcb::PixelUploader::create(c, *screens.data) : nullptr;
+    if (!uploader) {
+        if (why) *why = "the display is not in 24-bit true colour, the only pixel format shown here";
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    return std::make_unique<xcb::XcbDisplay>(c, *screens.data, std::move(uploader));
+}
+
+}  // namespace plorvane

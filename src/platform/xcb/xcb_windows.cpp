@@ -1,0 +1,237 @@
+// The forms and picture windows of the xcb backend.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/xcb/xcb_display.h"
+
+namespace plorvane::xcb {
+
+namespace {
+
+constexpr std::uint32_t kInputEvents =
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
+// At most one raise in this time: a window that raises itself whenever it
+// is covered would otherwise keep both programs busy.
+constexpr Micros kRaiseGap = 20 * kMicrosPerMilli;
+// How often the grabs are tried again while another program holds them.
+constexpr Micros kGrabRetry = 100 * kMicrosPerMilli;
+
+void setText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const char* text, std::size_t length) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(length), text);
+}
+
+}  // namespace
+
+// ---- XcbSurfaceWindow ----
+
+XcbSurfaceWindow::XcbSurfaceWindow(XcbDisplay& display, xcb_window_t window)
+    : display_(display), window_(window), picture_(display.connection(), display.uploader(), window) {
+    display_.addWindow(this);
+}
+
+XcbSurfaceWindow::~XcbSurfaceWindow() {
+    display_.removeWindow(this);
+    xcb_destroy_window(display_.connection(), window_);
+}
+
+void XcbSurfaceWindow::refresh(int width, int height) {
+    if (surface_) picture_.show(*surface_, kBlack, width, height);
+}
+
+// ---- XcbPictureWindow ----
+
+XcbPictureWindow::XcbPictureWindow(XcbDisplay& display, xcb_window_t parent, bool takesInput)
+    : display_(display), window_(display, display.makeWindow(parent, {0, 0, 1, 1}, false, takesInput ? kInputEvents : 0)) {}
+
+XcbPictureWindow::~XcbPictureWindow() = default;
+
+void XcbPictureWindow::setSurface(const Surface* surface) {
+    window_.setSurface(surface);
+    if (!surface || surface->width() <= 0 || surface->height() <= 0) return;
+    if (surface->width() == width_ && surface->height() == height_) return;
+    width_ = surface->width();
+    height_ = surface->height();
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_)};
+    xcb_configure_window(display_.connection(), window_.id(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+}
+
+void XcbPictureWindow::move(int left, int top) {
+    if (left == left_ && top == top_) return;
+    left_ = left;
+    top_ = top;
+    // Moving the sprite is the server's business alone: it repaints what the
+    // move uncovers from the form's background.
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top)};
+    xcb_configure_window(display_.connection(), window_.id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+}
+
+void XcbPictureWindow::setVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (visible)
+        xcb_map_window(display_.connection(), window_.id());
+    else
+        xcb_unmap_window(display_.connection(), window_.id());
+}
+
+// ---- XcbForm ----
+
+namespace {
+
+std::uint32_t formEvents(XcbForm::Kind kind) {
+    switch (kind) {
+        case XcbForm::Kind::FullScreen:
+            return kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+        case XcbForm::Kind::InsideHost:
+            // Its own end, when the host goes and takes it along. No input:
+            // keys and buttons go on to the host, whose program owns them.
+            return XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        case XcbForm::Kind::OnRoot:
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+XcbForm::XcbForm(XcbDisplay& display, Kind kind, xcb_rectangle_t geometry, xcb_window_t host)
+    : display_(display),
+      kind_(kind),
+      geometry_(geometry),
+      host_(kind == Kind::InsideHost ? host : 0),
+      window_(display, display.makeWindow(kind == Kind::InsideHost ? host : display.root(), geometry,
+                                          kind != Kind::InsideHost, formEvents(kind))) {
+    if (kind_ != Kind::InsideHost) {
+        xcb_connection_t* c = display_.connection();
+        static constexpr char kTitle[] = "Screen Saver Main Form";
+        static constexpr char kClass[] = "plorvane\0Plorvane";
+        setText(c, id(), XCB_ATOM_WM_NAME, kTitle, std::strlen(kTitle));
+        setText(c, id(), XCB_ATOM_WM_CLASS, kClass, sizeof kClass);
+    }
+    // The form stands for its own window where the display looks forms up.
+    display_.addForm(this);
+}
+
+XcbForm::~XcbForm() {
+    display_.removeForm(this);
+    display_.loop().cancel(raiseTask_);
+    display_.loop().cancel(grabTask_);
+}
+
+std::unique_ptr<PictureWindow> XcbForm::createPictureWindow() {
+    return std::make_unique<XcbPictureWindow>(display_, id(), kind_ == Kind::FullScreen);
+}
+
+void XcbForm::show() {
+    xcb_connection_t* c = display_.connection();
+    xcb_map_window(c, id());
+    if (kind_ == Kind::FullScreen) {
+        // The form is above everything for the whole run: an override-redirect
+        // window mapped later (a notification, a panel raising itself) would
+        // otherwise cover it. The server says when the form becomes covered
+        // (visibility), and, since where Xinerama joins several screens a
+        // form across them counts as partly covered from the start, also
+        // when any window on the root is mapped or restacked.
+        display_.listenTo(display_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        raiseNow();
+        grabInput();
+    } else if (kind_ == Kind::OnRoot) {
+        const std::uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c, id(), XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    }
+    xcb_flush(c);
+}
+
+void XcbForm::exposed() {
+    if (exposedOnce_) return;
+    exposedOnce_ = true;
+    // The server repaints from the background: no further exposures needed.
+    const std::uint32_t events = formEvents(kind_) & ~XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(display_.connection(), id(), XCB_CW_EVENT_MASK, &events);
+    // A grab fails until the window is viewable.
+    if (kind_ == Kind::FullScreen && !grabbed_ && !closed_) grabInput();
+}
+
+void XcbForm::grabInput() {
+    // An override-redirect window gets no focus from a window manager: the
+    // keyboard and the pointer are grabbed instead. Another program may hold
+    // a grab for a while (an open menu): then the grabs are tried again until
+    // they succeed, as the keys would otherwise go to whichever window has
+    // the focus.
+    xcb_connection_t* c = display_.connection();
+    xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 1, id(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    xcb_grab_pointer_reply_t* pointer = xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 1, id(), XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    grabbed_ = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
+               pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(keyboard);
+    std::free(pointer);
+    if (grabbed_ || grabTask_) return;
+    PollLoop& loop = display_.loop();
+    grabTask_ = loop.callAt(loop.now() + kGrabRetry, [this] {
+        grabTask_ = 0;
+        if (!grabbed_ && !closed_) grabInput();
+    });
+}
+
+void XcbForm::obscured(xcb_window_t window) {
+    if (window == id()) raiseSoon();
+}
+
+void XcbForm::topLevelShown(xcb_window_t window) {
+    if (window != id()) raiseSoon();
+}
+
+void XcbForm::topLevelConfigured(xcb_window_t window, xcb_window_t below) {
+    // A window moved or resized under the form leaves it on top; one raised
+    // over the form, which is on top, lands right above it.
+    if (window != id() && below == id()) raiseSoon();
+}
+
+void XcbForm::raiseSoon() {
+    if (kind_ != Kind::FullScreen || closed_ || raiseTask_) return;
+    PollLoop& loop = display_.loop();
+    if (loop.now() - lastRaise_ >= kRaiseGap) {
+        raiseNow();
+        return;
+    }
+    raiseTask_ = loop.callAt(lastRaise_ + kRaiseGap, [this] {
+        raiseTask_ = 0;
+        raiseNow();
+    });
+}
+
+void XcbForm::raiseNow() {
+    if (closed_) return;
+    lastRaise_ = display_.loop().now();
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(display_.connection(), id(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(display_.connection());
+}
+
+void XcbForm::close() {
+    if (closed_) return;
+    closed_ = true;
+    xcb_connection_t* c = display_.connection();
+    if (grabbed_) {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        grabbed_ = false;
+    }
+    xcb_unmap_window(c, id());
+    xcb_flush(c);
+}
+
+void XcbForm::hostGone() {
+    if (gone_) return;
+    gone_ = true;
+    if (hostGone_) hostGone_();
+}
+
+}  // namespace plorvane::xcb
