@@ -158,6 +158,12 @@ int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t
 }
 
 int runConfigure(const StartupEnvironment& env, RandomSource& random) {
+    if (env.dialogUnavailable) {
+        if (const std::optional<std::string> why = env.dialogUnavailable()) {
+            errStream(env) << "plorvane: " << *why << '\n';
+            return 2;
+        }
+    }
     // The display with the dialog's controls; a backend whose one display
     // has them (the headless one) gives it through openDisplay.
     std::unique_ptr<DisplayPlatform> platform =

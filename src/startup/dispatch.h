@@ -62,6 +62,11 @@ struct StartupEnvironment {
     // the configuration dialog opens this one: the controls cost the
     // display modes nothing.
     std::function<std::unique_ptr<DisplayPlatform>()> openDialogDisplay;
+    // Where the dialog's controls come in a part of their own, installed
+    // apart from the program: nothing when they can be had, else the one
+    // line that says why not and how to get them. "/C" then ends with
+    // status 2 before it opens a display. Unset: nothing is missing.
+    std::function<std::optional<std::string>()> dialogUnavailable;
     PictureMakerFactory makeGenerator;
     std::function<Surface()> samplePicture;
     std::function<int(const std::vector<std::string>&)> render;

@@ -1,6 +1,6 @@
 // The program's entry point: the command line goes to start-up, which opens
-// the display (Qt on X11 when built with it, or the Windows display) only
-// when the mode needs one.
+// the display (X11 through xcb, the dialog's Qt module for "/C", or the
+// Windows display) only when the mode needs one.
 
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@
 
 #include "platform/xcb/xcb_platform.h"
 #endif
-#ifdef PLORVANE_HAVE_QT
-#include "platform/qt/qt_platform.h"
+#ifdef PLORVANE_HAVE_DIALOG_MODULE
+#include "platform/qt/dialog_module_loader.h"
 #endif
 #ifdef _WIN32
 #include "platform/win32/process_entry.h"
@@ -42,9 +42,17 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         return display;
     };
 #endif
-#ifdef PLORVANE_HAVE_QT
-    env.openDialogDisplay = [&argc, argv] {
-        return plorvane::openQtDisplay(argc, argv, plorvane::QtDisplayKind::Dialog);
+#ifdef PLORVANE_HAVE_DIALOG_MODULE
+    // The configuration dialog: Qt and its controls come in a module of
+    // their own (the package plorvane-settings), loaded only for "/C".
+    plorvane::qt::LoadedDialogModule dialog;
+    env.dialogUnavailable = [&dialog]() -> std::optional<std::string> {
+        dialog = plorvane::qt::loadDialogModule();
+        if (dialog.module) return std::nullopt;
+        return dialog.error + "; it comes with the package plorvane-settings";
+    };
+    env.openDialogDisplay = [&dialog, &argc, argv]() -> std::unique_ptr<plorvane::DisplayPlatform> {
+        return dialog.module ? dialog.module->openDisplay(argc, argv) : nullptr;
     };
 #endif
 #ifdef PLORVANE_HAVE_WIN32

@@ -312,6 +312,23 @@ TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
     EXPECT_NE(err.str().find("no display"), std::string::npos);
 }
 
+TEST_F(EntryPointTest, ConfigureWithoutTheDialogsPartSaysHowToGetItAndOpensNoDisplay) {
+    setMarker("987\r\n");
+    int asked = 0;
+    env.dialogUnavailable = [&]() -> std::optional<std::string> {
+        ++asked;
+        return "the settings dialog is not installed; it comes with the package plorvane-settings";
+    };
+    EXPECT_EQ(run({"/C"}), 2);
+    EXPECT_EQ(err.str(), "plorvane: the settings dialog is not installed; it comes with the package plorvane-settings\n");
+    EXPECT_EQ(displaysOpened, 0);
+    EXPECT_EQ(marker(), "0\r\n");  // start-up's rule for the mode came first
+    // The display modes never ask for it.
+    keyAt(kMicrosPerSecond);
+    EXPECT_EQ(run({"/S"}), 0);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(EntryPointTest, NothingToStartWritesNothingAndOpensNothing) {
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"/x"}}) {
         err.str("");

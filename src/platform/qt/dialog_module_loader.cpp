@@ -41,21 +41,21 @@ LoadedDialogModule loadDialogModule() {
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = ::dlerror();
-            loaded.error = "the dialog module " + path.string() + " cannot be loaded: " + (why ? why : "unknown error");
+            loaded.error = "the settings dialog " + path.string() + " cannot be loaded: " + (why ? why : "unknown error");
             return loaded;
         }
         using Entry = const DialogModule* (*)();
         auto entry = reinterpret_cast<Entry>(::dlsym(handle, PLORVANE_DIALOG_MODULE_ENTRY));
         const DialogModule* module = entry ? entry() : nullptr;
         if (!module || !module->interfaceId || std::strcmp(module->interfaceId, PLORVANE_DIALOG_INTERFACE) != 0 ||
-            !module->makeApplication || !module->createDialogForm) {
-            loaded.error = "the dialog module " + path.string() + " belongs to another build of the program";
+            !module->openDisplay) {
+            loaded.error = "the settings dialog " + path.string() + " belongs to another version of the program";
             return loaded;
         }
         loaded.module = module;
         return loaded;
     }
-    loaded.error = "the dialog module is not installed (looked for " + tried + ")";
+    loaded.error = "the settings dialog is not installed (looked for " + tried + ")";
     return loaded;
 }
 

@@ -1,25 +1,18 @@
 #pragma once
-// The Qt 6 backend on X11. This header includes no Qt header, so that the
-// entry point can open the display without knowing the toolkit.
+// The Qt 6 platform on X11, inside the dialog module: Qt's event loop and
+// timers, and the full-screen configuration dialog with its controls (Qt
+// Widgets) and the sprite of its test run. The display modes do not use it:
+// they run on platform/xcb, without Qt. This header includes no Qt header.
 
 #include <memory>
 
 #include "platform/display_platform.h"
 
-namespace plorvane {
-
-enum class QtDisplayKind {
-    // The display modes: forms and picture windows on Qt Gui alone.
-    Display,
-    // The configuration dialog: also createDialogForm(), whose controls
-    // (Qt Widgets) come from the dialog module, loaded only for this kind.
-    Dialog,
-};
+namespace plorvane::qt {
 
 // Connects to the X11 display ($DISPLAY) and starts Qt on it. Null when no
-// display can be reached; nothing is printed then. When the dialog module
-// cannot be used, a Dialog platform still opens; its createDialogForm()
-// then says why on stderr and gives null.
-std::unique_ptr<DisplayPlatform> openQtDisplay(int& argc, char** argv, QtDisplayKind kind = QtDisplayKind::Display);
+// display can be reached; nothing is printed then. The platform makes no
+// display forms: only createDialogForm() and what the dialog needs.
+std::unique_ptr<DisplayPlatform> openQtDialogDisplay(int& argc, char** argv);
 
-}  // namespace plorvane
+}  // namespace plorvane::qt

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "x_test_server.h"
+#include "support/x_test_server.h"
 
 namespace plorvane {
 namespace {

@@ -1,6 +1,6 @@
 // A dialog form with one control of each kind, a menu bar and a picture
-// window, on the real Qt platform, for the end-to-end test of the dialog's
-// controls. Every event it gets is written as one line to the log file:
+// window, on the real Qt platform of the dialog module (loaded as the
+// program loads it), for the end-to-end test of the dialog's controls. Every event it gets is written as one line to the log file:
 //
 //   dialog_probe LOG
 //
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/dialog_module_loader.h"
 
 using namespace plorvane;
 
@@ -32,7 +32,12 @@ int main(int argc, char** argv) {
     std::ofstream log(argv[1], std::ios::app);
     auto say = [&log](const std::string& line) { log << line << std::endl; };
 
-    std::unique_ptr<DisplayPlatform> platform = openQtDisplay(argc, argv, QtDisplayKind::Dialog);
+    const qt::LoadedDialogModule module = qt::loadDialogModule();
+    if (!module.module) {
+        std::cerr << module.error << '\n';
+        return 5;
+    }
+    std::unique_ptr<DisplayPlatform> platform = module.module->openDisplay(argc, argv);
     if (!platform) return 3;
     std::unique_ptr<DialogForm> form = platform->createDialogForm();
     if (!form) return 4;

@@ -16,7 +16,7 @@
 #include "platform/file_system.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
-#include "x_test_server.h"
+#include "support/x_test_server.h"
 
 namespace plorvane {
 namespace {

@@ -2,7 +2,7 @@
 // The dialog's controls open and close their handlers with one gate.
 
 #include "platform/event_gate.h"
-#include "platform/qt/dialog_module.h"
+#include "platform/qt/dialog_host.h"
 
 namespace plorvane::qt {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "platform/qt/dialog_module.h"
+#include "platform/qt/dialog_host.h"
 #include "platform/qt/x11_picture.h"
 #include "platform/qt/widgets/event_gate.h"
 #include "platform/qt/widgets/widgets_menu.h"

@@ -1,35 +1,13 @@
-// The entry point of the dialog module: the widgets application and the
-// dialog form, for the Qt platform that loads this module.
-
-#include <QApplication>
-#include <QFont>
-#include <QScreen>
+// The entry point of the dialog module: the Qt platform with the dialog's
+// controls, for the program that loads this module.
 
 #include "platform/qt/dialog_module.h"
-#include "platform/qt/widgets/widgets_dialog_form.h"
+#include "platform/qt/qt_platform.h"
 
 namespace plorvane::qt {
 namespace {
 
-QGuiApplication* makeApplication(int& argc, char** argv) {
-    auto* app = new QApplication(argc, argv);
-    // The form decides when the program ends, not the last window.
-    app->setQuitOnLastWindowClosed(false);
-    // Dialog layouts are given in pixels (twips): the font goes by pixels
-    // too, whatever the screen's dots per inch.
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    QApplication::setFont(font);
-    return app;
-}
-
-std::unique_ptr<DialogForm> createDialogForm(DialogHost& host) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return nullptr;
-    return std::make_unique<WidgetDialogForm>(host, *screen);
-}
-
-const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &makeApplication, &createDialogForm};
+const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &openQtDialogDisplay};
 
 }  // namespace
 }  // namespace plorvane::qt

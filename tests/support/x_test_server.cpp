@@ -1,4 +1,4 @@
-#include "x_test_server.h"
+#include "support/x_test_server.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 #include "platform/file_system.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
-#include "x_test_server.h"
+#include "support/x_test_server.h"
 
 namespace plorvane {
 namespace {
@@ -132,6 +132,54 @@ TEST_F(EndToEnd, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
 // Another program holds the keyboard when the screensaver starts (an open
 // menu, say). The screensaver takes the keyboard as soon as it is free, so a
 // key still ends the run after the focus has gone to another window.
+// SIGTERM (a session ending, a screen locker, kill), SIGINT and SIGHUP end
+// the run as a key does: the marker goes back to "0" and the lock goes, so
+// the next run starts.
+TEST_F(EndToEnd, ATerminationSignalEndsShowModeAsAKeyDoes) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Process saver = start({"/S"});
+        ASSERT_TRUE(pictureShown());
+        EXPECT_EQ(marker(), "987\r\n");
+        saver.signal(signal);
+        EXPECT_EQ(saver.wait(), std::optional<int>(128 + signal));
+        EXPECT_EQ(marker(), "0\r\n");
+        EXPECT_TRUE(waitUntil([this] { return server.topMappedChild(server.root()) == 0; }));
+    }
+    Process next = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    EXPECT_EQ(marker(), "987\r\n");
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(next.wait(), std::optional<int>(0));
+}
+
+TEST_F(EndToEnd, ALostDisplayEndsShowModeAndClearsTheMarker) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    // The server closes the program's connection, as when it goes away.
+    xcb_connection_t* c = server.connection();
+    xcb_kill_client(c, server.topMappedChild(server.root()));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    EXPECT_EQ(saver.wait(), std::optional<int>(1));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+// A program installed without its settings dialog (the package
+// plorvane-settings) says where to get it.
+TEST_F(EndToEnd, ConfigureWithoutTheDialogModuleSaysHowToGetIt) {
+    const std::filesystem::path alone = dir.path() / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(PLORVANE_BIN, alone / "plorvane");
+    const std::filesystem::path said = dir.path() / "said.txt";
+    Process lonely({"/bin/sh", "-c", "exec \"$0\" /C 2>\"$1\"", (alone / "plorvane").string(), said.string()},
+                   {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string()});
+    EXPECT_EQ(lonely.wait(), std::optional<int>(2));
+    const std::string text = readFile(said);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("plorvane-settings"), std::string::npos) << text;
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
 TEST_F(EndToEnd, TheKeyboardIsTakenOnceAnotherProgramLetsItGo) {
     xcb_connection_t* c = server.connection();
     auto grabKeyboard = [&] {
@@ -281,8 +329,10 @@ TEST_F(EndToEnd, ModuleModeDrawsInAGivenWindowAndEndsOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(module.poll().has_value());
     EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.tempfile"));
+    // Ended by the signal at once, as xscreensaver expects; no file written.
     module.signal(SIGTERM);
-    EXPECT_TRUE(module.wait().has_value());
+    EXPECT_EQ(module.wait(), std::optional<int>(128 + SIGTERM));
+    EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.tempfile"));
 }
 
 // ---- Two monitors ----
