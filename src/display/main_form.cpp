@@ -1,7 +1,6 @@
 #include "display/main_form.h"
 
 #include <algorithm>
-#include <ostream>
 
 namespace plorvane {
 
@@ -165,7 +164,7 @@ void MainForm4::endAfterFailedCapture() {
     ended_ = true;
     loop_.stop();
     if (showMode() && setup_.writeMarkerIdle) setup_.writeMarkerIdle(nullptr);
-    if (setup_.errors) *setup_.errors << "plorvane: the picture could not be captured\n";
+    if (setup_.report) setup_.report("plorvane: the picture could not be captured");
     platform_.quit(1);
 }
 
@@ -229,7 +228,7 @@ void MainForm4::exitSequence(int status) {
     loop_.stop();
     std::string error;
     if (setup_.writeMarkerIdle && !setup_.writeMarkerIdle(&error)) {
-        if (setup_.errors) *setup_.errors << "plorvane: " << error << '\n';
+        if (setup_.report) setup_.report("plorvane: " + error);
         platform_.quit(1);
         return;
     }

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +47,9 @@ struct MainFormSetup {
     // Writes "0" to the run-state marker; false with a reason when it cannot
     // (show mode only).
     std::function<bool(std::string* error)> writeMarkerIdle;
-    std::ostream* errors = nullptr;  // where a failed marker write is reported
+    // Reports one line (without its end) where the user reads it: a failed
+    // marker write, a failed capture.
+    std::function<void(const std::string& line)> report;
     // The password path: runs only when `platformCode` is not 2 and
     // `passwordProtected` is set. Nothing sets them, as on the systems this
     // program runs on the screen locker owns passwords.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
+#include <ostream>
 
 #include "dialog/shapes5.h"
 #include "display/control_form.h"
@@ -18,6 +18,7 @@
 #include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
+#include "startup/standard_streams.h"
 #include "startup/usage.h"
 #ifdef _WIN32
 #include "platform/win32/password_change.h"
@@ -90,8 +91,9 @@ std::uint64_t seedFromTimeOfDay() {
     return sinceMidnight ^ (static_cast<std::uint64_t>(::getpid()) << 40);
 }
 
-std::ostream& errStream(const StartupEnvironment& env) { return env.err ? *env.err : std::cerr; }
-std::ostream& outStream(const StartupEnvironment& env) { return env.out ? *env.out : std::cout; }
+// The standard streams are made only when there is something to say.
+std::ostream& errStream(const StartupEnvironment& env) { return env.err ? *env.err : standardError(); }
+std::ostream& outStream(const StartupEnvironment& env) { return env.out ? *env.out : standardOutput(); }
 
 std::unique_ptr<DisplayPlatform> openDisplay(const StartupEnvironment& env) {
     return env.openDisplay ? env.openDisplay() : nullptr;
@@ -106,7 +108,8 @@ MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, 
     };
     setup.makeGenerator = env.makeGenerator;
     setup.data = env.data;
-    setup.errors = &errStream(env);
+    // The stream is made only when there is something to say.
+    setup.report = [&env](const std::string& line) { errStream(env) << line << '\n'; };
     if (mode == RunMode::Show)
         setup.writeMarkerIdle = [data = env.data](std::string* error) {
             return writeRunMarker(data, RunMarker::NoDisplay, error);
@@ -248,8 +251,6 @@ Dispatch decideDispatch(const std::vector<std::string>& args, const std::string&
 
 StartupEnvironment defaultStartupEnvironment() {
     StartupEnvironment env;
-    env.out = &std::cout;
-    env.err = &std::cerr;
     env.makeGenerator = makeShapeGenerator;
     env.samplePicture = makeSamplePicture;
     env.render = renderCommand;
@@ -262,20 +263,18 @@ StartupEnvironment defaultStartupEnvironment() {
 
 int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& env, RunMode* runMode) {
     const Dispatch d = decideDispatch(args, env.xscreensaverWindow);
-    std::ostream& out = outStream(env);
-    std::ostream& err = errStream(env);
     switch (d.action) {
         case StartAction::Usage:
-            err << usageText();
+            errStream(env) << usageText();
             return 2;
         case StartAction::UsageError:
-            err << "plorvane: " << d.error << " (plorvane --help lists the options)\n";
+            errStream(env) << "plorvane: " << d.error << " (plorvane --help lists the options)\n";
             return 2;
         case StartAction::Help:
-            out << usageText();
+            outStream(env) << usageText();
             return 0;
         case StartAction::Version:
-            out << versionText();
+            outStream(env) << versionText();
             return 0;
         case StartAction::Render:
             return env.render ? env.render(args) : 2;
@@ -292,7 +291,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
     std::string error;
     const auto clearMarker = [&] {
         if (writeRunMarker(env.data, RunMarker::NoDisplay, &error)) return true;
-        err << "plorvane: " << error << '\n';
+        errStream(env) << "plorvane: " << error << '\n';
         return false;
     };
     switch (d.action) {
@@ -310,7 +309,7 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
                 env.changePassword(static_cast<std::uint32_t>(d.hostWindow));
                 return 0;
             }
-            out << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
+            outStream(env) << "plorvane: passwords are managed by the system's screen locker; there is nothing to change here\n";
             return 0;
         case StartAction::Module:
             return runModule(env, random, d.hostWindow, d.overrides);

@@ -53,6 +53,7 @@ std::optional<std::uint64_t> parseWindowId(const std::string& text);
 
 struct StartupEnvironment {
     DataFolder data = DataFolder::fromEnvironment();
+    // Where text goes; null: the program's standard output and error.
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     // Connects to the display; null when there is none.
@@ -80,8 +81,9 @@ struct StartupEnvironment {
 };
 
 // The environment of the real program: the data folder from the
-// environment, the real generator, sample picture and render command, and
-// std::cout / std::cerr, and on Windows the system's change-password dialog.
+// environment, the real generator, sample picture and render command, the
+// standard output and error, and on Windows the system's change-password
+// dialog.
 // `openDisplay` and `openDialogDisplay` are left for main to give.
 StartupEnvironment defaultStartupEnvironment();
 

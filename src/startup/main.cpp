@@ -8,9 +8,10 @@
 #include "startup/dispatch.h"
 
 #ifdef PLORVANE_HAVE_XCB
-#include <iostream>
+#include <ostream>
 
 #include "platform/xcb/xcb_platform.h"
+#include "startup/standard_streams.h"
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
 #include "platform/qt/dialog_module_loader.h"
@@ -38,7 +39,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     env.openDisplay = [] {
         std::string why;
         std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openXcbDisplay(&why);
-        if (!display && !why.empty()) std::cerr << "plorvane: " << why << '\n';
+        if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };
 #endif

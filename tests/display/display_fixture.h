@@ -82,7 +82,7 @@ protected:
             if (markerFails && error) *error = "cannot write the marker";
             return !markerFails;
         };
-        setup.errors = &errors;
+        setup.report = [this](const std::string& line) { errors << line << '\n'; };
         setup.passwordProtected = passwordProtected;
         setup.verifyPassword = [this] {
             ++passwordChecks;
