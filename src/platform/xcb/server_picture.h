@@ -44,7 +44,7 @@ public:
     void upload(const Surface& surface, xcb_drawable_t drawable, xcb_gcontext_t gc);
 
     // The strip buffer's size in bytes: what an upload adds to the memory.
-    static constexpr std::size_t kStripBytes = 256u << 10;
+    static constexpr std::size_t kStripBytes = 64u << 10;
 
 private:
     PixelUploader(xcb_connection_t* connection, bool swapBytes);

@@ -24,9 +24,10 @@ TEST(ServerPicture, ShowsEveryPixelExactlyBothWays) {
     xcb_connection_t* c = server.connection();
     const xcb_screen_t& screen = *xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 
-    // Rows of 4400 bytes: a 256 KB strip holds 59 of them, so 300 rows go
-    // up in six strips, the last one short.
+    // The picture goes up in several strips, the last one short.
     constexpr int kW = 1100, kH = 300, kWindowW = 1200, kWindowH = 320;
+    constexpr int kRowsPerStrip = static_cast<int>(PixelUploader::kStripBytes / (kW * 4));
+    static_assert(kH > 2 * kRowsPerStrip && kH % kRowsPerStrip != 0);
     Surface surface(kW, kH);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) surface.row(y)[x] = packColour(x & 0xFF, y & 0xFF, (x * 7 + y * 3) & 0xFF);
