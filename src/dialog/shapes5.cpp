@@ -48,7 +48,7 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
                 .spriteVisible = [this] { return Picture1_->visible(); },
                 // The drawing area's size as the surface holds it: asking the
                 // window for it at every pass costs more than the pass.
-                .edgeTest = [this] { sprite.edgeTest(formSurface_.width(), formSurface_.height(), swidth); },
+                .area = [this] { return SpriteArea{double(formSurface_.width()), double(formSurface_.height()), swidth}; },
                 .afterPass = {},
                 .place = [this] { placePicture1(); },
             },

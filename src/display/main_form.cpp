@@ -15,7 +15,7 @@ MainForm4::MainForm4(DisplayPlatform& platform, RandomSource& random, MainFormSe
             SpriteLoop::Hooks{
                 .slowSpeed = [this] { return nwait4_ == 1; },
                 .spriteVisible = [this] { return Picture1->visible(); },
-                .edgeTest = [this] { sprite_.edgeTest(window_->width(), window_->height(), swidth_); },
+                .area = [this] { return SpriteArea{double(window_->width()), double(window_->height()), swidth_}; },
                 .afterPass =
                     [this] {
                         if (mpattern_ == 0 && smode2_ == 0) Picture1->setVisible(true);

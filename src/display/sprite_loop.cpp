@@ -62,8 +62,13 @@ bool SpriteLoop::beginPass() {
 
 void SpriteLoop::endPass() {
     waitTimer_.setEnabled(false);
-    hooks_.edgeTest();
+    edgeTest();
     if (hooks_.afterPass) hooks_.afterPass();
+}
+
+void SpriteLoop::edgeTest() {
+    const SpriteArea a = hooks_.area();
+    sprite_.edgeTest(a.width, a.height, a.swidth);
 }
 
 void SpriteLoop::waitTick() {
@@ -82,6 +87,20 @@ void SpriteLoop::runFastPasses() {
     // After a stall (a suspended machine) the sprite does not race to catch
     // up: at most one second of passes per frame.
     passesDue_ = std::max(passesDue_, due - kFastPassesPerSecond);
+    if (passesDue_ < due && !hooks_.slowSpeed()) {
+        // Without the slow speed a pass never waits, and its move and edge
+        // test depend on the sprite alone: the area, the wait timer and the
+        // after-pass hook (which only shows the sprite) are seen to once for
+        // the frame's passes instead of at each of them.
+        waitTimer_.setEnabled(false);
+        const SpriteArea a = hooks_.area();
+        for (; passesDue_ < due; ++passesDue_) {
+            ++passesRun_;
+            sprite_.move(false, false, rule_);
+            sprite_.edgeTest(a.width, a.height, a.swidth);
+        }
+        if (hooks_.afterPass) hooks_.afterPass();
+    }
     for (; passesDue_ < due; ++passesDue_) {
         beginPass();
         endPass();

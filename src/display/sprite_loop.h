@@ -22,6 +22,13 @@ namespace plorvane {
 inline constexpr Micros kFrameInterval = kTimerGrid;          // 1/64 s
 inline constexpr std::int64_t kFastPassesPerSecond = 25'000;  // 0.01 pixel each: 250 px/s
 
+// Where the sprite bounces: the drawing area and the sprite's side.
+struct SpriteArea {
+    double width = 0;
+    double height = 0;
+    double swidth = 0;
+};
+
 class SpriteLoop {
 public:
     struct Hooks {
@@ -29,8 +36,8 @@ public:
         std::function<bool()> slowSpeed;
         // The sprite window is shown.
         std::function<bool()> spriteVisible;
-        // The edge test of one pass (the form knows its area and the size).
-        std::function<void()> edgeTest;
+        // The area of the edge test (the form knows its area and the size).
+        std::function<SpriteArea()> area;
         // After the edge test of every pass.
         std::function<void()> afterPass;
         // Places the sprite window at the sprite's position.
@@ -64,6 +71,7 @@ private:
     bool beginPass();
     void endPass();
     void runFastPasses();
+    void edgeTest();
 
     Scheduler& scheduler_;
     SpriteMotion& sprite_;
