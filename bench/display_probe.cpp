@@ -7,12 +7,17 @@
 //
 // Starts PROGRAM on $DISPLAY, polls the screen's top-left pixel until it
 // shows the border colour of a picture (red 1, green 0, blue 0), waits two
-// seconds, measures CPU over SECONDS, then ends the program with SIGTERM.
-// Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=...
+// seconds, measures CPU over SECONDS, then ends the program with SIGTERM and
+// times how long it takes to go.
+// Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=... end_ms=...
+// and, with PROBE_SERVER_PID=PID, server_cpu_percent=... (the X server's CPU
+// over the same stretch).
 //
 // PROBE_PIXEL="X,Y" polls that pixel instead of the top-left one (a form with
 // a menu bar at its top); PROBE_SETTLE=S waits S seconds instead of two
-// before measuring (time for a script to click through the program).
+// before measuring (time for a script to click through the program);
+// PROBE_NO_PICTURE=1 does not wait for the border colour (another program,
+// which never shows it) and prints first_picture_ms=-1.
 
 #include <signal.h>
 #include <spawn.h>
@@ -89,6 +94,9 @@ int main(int argc, char** argv) {
     if (const char* at = std::getenv("PROBE_PIXEL")) std::sscanf(at, "%d,%d", &probeX, &probeY);
     double settle = 2;
     if (const char* s = std::getenv("PROBE_SETTLE")) settle = std::atof(s);
+    const bool noPicture = std::getenv("PROBE_NO_PICTURE") != nullptr;
+    pid_t server = 0;
+    if (const char* s = std::getenv("PROBE_SERVER_PID")) server = static_cast<pid_t>(std::atol(s));
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "display_probe: no display\n");
@@ -107,7 +115,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double firstMs = -1;
-    while (Clock::now() - started < std::chrono::seconds(10)) {
+    while (!noPicture && Clock::now() - started < std::chrono::seconds(10)) {
         if (topLeftPixel(c, root) == 0x010000u) {
             firstMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             break;
@@ -116,16 +124,22 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     const long long cpu0 = cpuNanos(pid);
+    const long long serverCpu0 = server ? cpuNanos(server) : 0;
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const long long cpu1 = cpuNanos(pid);
+    const long long serverCpu1 = server ? cpuNanos(server) : 0;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const long rss = peakRssKb(pid);
+    const auto killed = Clock::now();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    const double endMs = std::chrono::duration<double, std::milli>(Clock::now() - killed).count();
     xcb_disconnect(c);
-    std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld\n", firstMs,
-                100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss);
-    return firstMs < 0 ? 1 : 0;
+    std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld end_ms=%.1f", firstMs,
+                100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss, endMs);
+    if (server) std::printf(" server_cpu_percent=%.3f", 100.0 * static_cast<double>(serverCpu1 - serverCpu0) / 1e9 / wall);
+    std::printf("\n");
+    return firstMs < 0 && !noPicture ? 1 : 0;
 }
