@@ -1,15 +1,18 @@
-# What `cmake --install` puts under the prefix, and so what the Debian
-# package holds:
+# What `cmake --install` puts under the prefix, in two components that are
+# the two Debian packages (cmake/packaging.cmake):
+# program (package plorvane): the screensaver, with no toolkit
 #   bin/plorvane                          the program
 #   libexec/xscreensaver/plorvane         a link to it, where xscreensaver looks for savers
 #   share/xscreensaver/config/plorvane.xml  its description for xscreensaver's settings window
 #   share/man/man6/plorvane.6.gz          the manual page
 #   share/doc/plorvane/                   copyright and changelog
-#   lib/plorvane/qt/plorvane-qt-dialog.so the dialog's controls (Qt Widgets), loaded only for "/C"
+# settings (package plorvane-settings): the configuration dialog, on Qt
+#   lib/plorvane/qt/plorvane-qt-dialog.so the dialog with Qt and its controls, loaded only for "/C"
 #   share/applications/plorvane-settings.desktop  the settings in the desktop's menu
+#   share/doc/plorvane-settings/          copyright and changelog
 include(GNUInstallDirs)
 
-install(TARGETS plorvane RUNTIME DESTINATION ${PLORVANE_PROGRAM_DESTINATION})
+install(TARGETS plorvane RUNTIME DESTINATION ${PLORVANE_PROGRAM_DESTINATION} COMPONENT program)
 
 # A relative link, so that it points into the same prefix wherever the tree
 # is installed or unpacked (DESTDIR, a package's staging folder).
@@ -19,9 +22,10 @@ install(CODE [[
   message(STATUS "Installing: ${saver_dir}/plorvane -> ../../bin/plorvane")
   file(CREATE_LINK ../../bin/plorvane "${saver_dir}/plorvane" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/plorvane")
-]])
+]] COMPONENT program)
 
-install(FILES ${PROJECT_SOURCE_DIR}/dist/xscreensaver/plorvane.xml DESTINATION share/xscreensaver/config)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/xscreensaver/plorvane.xml DESTINATION share/xscreensaver/config
+  COMPONENT program)
 
 # Manual page and changelog compressed as Debian wants them: gzip -9, no
 # name or time stamp inside, so the same sources give the same bytes.
@@ -35,13 +39,15 @@ add_custom_command(
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   VERBATIM)
 add_custom_target(plorvane_compressed_docs ALL DEPENDS ${compressed})
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plorvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plorvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plorvane COMPONENT program)
 
 if(TARGET plorvane_qt_dialog)
   add_dependencies(plorvane plorvane_qt_dialog)
-  install(TARGETS plorvane_qt_dialog LIBRARY DESTINATION ${PLORVANE_DIALOG_MODULE_DESTINATION})
+  install(TARGETS plorvane_qt_dialog LIBRARY DESTINATION ${PLORVANE_DIALOG_MODULE_DESTINATION} COMPONENT settings)
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plorvane-settings COMPONENT settings)
   # The settings in the desktop's menu: the dialog of the installed program.
   # Made at configure time (for the tests) and again at install time, when
   # the prefix may have been given anew.
@@ -51,6 +57,7 @@ if(TARGET plorvane_qt_dialog)
   configure_file(${PLORVANE_DESKTOP_IN} ${PLORVANE_DESKTOP} @ONLY)
   install(CODE "
     set(PLORVANE_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${PLORVANE_PROGRAM_DESTINATION}/plorvane\")
-    configure_file(\"${PLORVANE_DESKTOP_IN}\" \"${PLORVANE_DESKTOP}.installed\" @ONLY)")
-  install(FILES ${PLORVANE_DESKTOP}.installed DESTINATION share/applications RENAME plorvane-settings.desktop)
+    configure_file(\"${PLORVANE_DESKTOP_IN}\" \"${PLORVANE_DESKTOP}.installed\" @ONLY)" COMPONENT settings)
+  install(FILES ${PLORVANE_DESKTOP}.installed DESTINATION share/applications RENAME plorvane-settings.desktop
+    COMPONENT settings)
 endif()

@@ -1,36 +1,66 @@
 #!/usr/bin/env bash
-# Checks the Debian package from scripts/package.sh in a fresh Debian 12
+# Checks the Debian packages from scripts/package.sh in a fresh Debian 12
 # root: mmdebstrap makes a bare bookworm system (essential packages and
-# apt), apt installs the package there with the dependencies it declares,
-# and the installed program renders a picture without a display.
+# apt), the two packages go into a local archive there, and apt
+#   - counts what installing each package would pull in, with and without
+#     the packages it recommends (simulated, so each count starts from the
+#     bare system);
+#   - installs both; the installed program renders a picture without a
+#     display, and every library the dialog's module needs is there.
 # Needs root, mmdebstrap and network access to a Debian mirror; takes a few
 # minutes. Not part of the test suite.
-#   bash scripts/check-package.sh [PACKAGE.deb]
+#   bash scripts/check-package.sh [DIR]    (DIR: where the .deb files are; build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-deb=${1:-$(ls build-package/plorvane_*.deb 2>/dev/null | head -n 1)}
-[ -f "$deb" ] || { echo "no package: run bash scripts/package.sh first" >&2; exit 2; }
+dir=$(realpath "${1:-build-package}")
+program=$(ls "$dir"/plorvane_*.deb 2>/dev/null | head -n 1)
+settings=$(ls "$dir"/plorvane-settings_*.deb 2>/dev/null | head -n 1)
+[ -f "$program" ] && [ -f "$settings" ] || { echo "no packages in $dir: run bash scripts/package.sh first" >&2; exit 2; }
 command -v mmdebstrap >/dev/null || { echo "mmdebstrap is not installed (apt-get install mmdebstrap)" >&2; exit 2; }
-deb=$(realpath "$deb")
-name=$(basename "$deb")
-out=$(realpath build-package)/fresh-root
-rm -rf "$out" && mkdir -p "$out"
+command -v dpkg-scanpackages >/dev/null || { echo "dpkg-scanpackages is not installed (apt-get install dpkg-dev)" >&2; exit 2; }
+out=$dir/fresh-root
+root=$out/root
+rm -rf "$out" && mkdir -p "$out/archive"
+cp "$program" "$settings" "$out/archive/"
+(cd "$out/archive" && dpkg-scanpackages --multiversion . /dev/null > Packages 2>/dev/null)
 
-# Each hook runs with the new root as $1. The render uses a data folder of
-# its own and no settings file: the program's defaults.
-mmdebstrap --variant=apt --mode=root \
-  --customize-hook="copy-in '$deb' /tmp" \
-  --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends '/tmp/$name' > '$out/apt.log' 2>&1" \
-  --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package} \${Version}\n' > '$out/installed.txt'" \
-  --customize-hook="chroot \"\$1\" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.png --size 800x600 --seed 3; echo \"render exit status \$?\"; plorvane --version; ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml /usr/share/man/man6/plorvane.6.gz /usr/lib/*/qt6/plugins/platforms/libqxcb.so' > '$out/render.log' 2>&1" \
-  --customize-hook="copy-out /tmp/fresh-root.png '$out'" \
-  bookworm /dev/null
+mmdebstrap --variant=apt --mode=root --quiet bookworm "$root"
+trap 'umount "$root/proc" 2>/dev/null || true' EXIT
+mount -t proc proc "$root/proc"
+mkdir -p "$root/srv/plorvane"
+cp "$out/archive/"* "$root/srv/plorvane/"
+echo "deb [trusted=yes] file:/srv/plorvane ./" > "$root/etc/apt/sources.list.d/plorvane.list"
+chroot "$root" apt-get update -qq
 
-echo "--- apt pulled in (from $out/apt.log):"
-sed -n '/The following NEW packages will be installed:/,/^[0-9]* upgraded/p' "$out/apt.log"
+count() {  # package, apt options...
+    local pkg=$1
+    shift
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -s "$@" "$pkg" |
+        sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2/p'
+}
+{
+    echo "packages that installing each one pulls into a fresh Debian 12 root (itself included):"
+    printf '%-20s %22s %22s\n' package "without recommends" "with recommends"
+    for pkg in plorvane plorvane-settings; do
+        printf '%-20s %22s %22s\n' "$pkg" "$(count "$pkg" --no-install-recommends)" "$(count "$pkg")"
+    done
+} | tee "$out/counts.txt"
+
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends plorvane plorvane-settings \
+    > "$out/apt.log" 2>&1
+chroot "$root" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.png --size 800x600 --seed 3;
+    echo "render exit status $?"; plorvane --version;
+    ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml \
+        /usr/share/man/man6/plorvane.6.gz /usr/lib/plorvane/qt/plorvane-qt-dialog.so \
+        /usr/share/applications/plorvane-settings.desktop /usr/lib/*/qt6/plugins/platforms/libqxcb.so;
+    echo "libraries of the dialog module that are missing:"; ldd /usr/lib/plorvane/qt/plorvane-qt-dialog.so | grep "not found";
+    echo "Qt libraries the program links:"; ldd /usr/bin/plorvane | grep -i qt; true' > "$out/render.log" 2>&1
+cp "$root/tmp/fresh-root.png" "$out/"
 echo "--- in the fresh root:"
 cat "$out/render.log"
 grep -q "render exit status 0" "$out/render.log"
 [ -s "$out/fresh-root.png" ]
-echo "OK: $name installs into a fresh Debian 12 root and renders $out/fresh-root.png"
+! sed -n '/missing:/,$p' "$out/render.log" | grep -q "not found"
+! sed -n '/the program links:/,$p' "$out/render.log" | grep -qi "libqt"
+echo "OK: both packages install into a fresh Debian 12 root, and $out/fresh-root.png was rendered there"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package plorvane_VERSION_ARCH.deb into build-package/:
-# installs the Debian packages the build needs (only those that are
-# missing; no test tools), builds without tests and benchmarks with
-# Debian's hardening flags, and runs `cpack -G DEB`. When lintian is
-# installed it checks the package and fails on an error.
+# Builds the Debian packages into build-package/: plorvane_VERSION_ARCH.deb
+# (the screensaver) and plorvane-settings_VERSION_ARCH.deb (its
+# configuration dialog, on Qt 6). Installs the Debian packages the build
+# needs (only those that are missing; no test tools), builds without tests
+# and benchmarks with Debian's hardening flags, and runs `cpack -G DEB`.
+# When lintian is installed it checks both packages and fails on an error
+# or a warning.
 #   bash scripts/package.sh
 #   OUT_DIR=... bash scripts/package.sh
 set -euo pipefail
@@ -27,15 +29,17 @@ LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS"
 cmake --build "$build" -j"$(nproc)"
-rm -f "$out"/plorvane_*.deb
+rm -f "$out"/plorvane_*.deb "$out"/plorvane-settings_*.deb
 (cd "$build" && cpack -G DEB -B "$(cd .. && pwd)")
 rm -rf "$out/_CPack_Packages"
-deb=$(ls "$out"/plorvane_*.deb)
-echo "Package: $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
-dpkg-deb --contents "$deb"
+debs=("$out"/plorvane_*.deb "$out"/plorvane-settings_*.deb)
+for deb in "${debs[@]}"; do
+  echo "Package: $deb"
+  dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+  dpkg-deb --contents "$deb"
+done
 
 if command -v lintian >/dev/null; then
   echo "lintian:"
-  lintian --fail-on error --info "$deb"
+  lintian --fail-on error,warning --info "${debs[@]}"
 fi
