@@ -16,11 +16,13 @@ case "$what" in
   *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
 esac
 
-# Building and running the program: the compiler and build tools, and Qt 6
-# on X11 with its platform plugin and a font.
+# Building and running the program: the compiler and build tools, libxcb
+# with its MIT-SHM and RandR extensions (the display modes), and for the
+# configuration dialog Qt 6 on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev fontconfig fonts-dejavu-core
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input, the XFIXES headers
