@@ -145,21 +145,35 @@ ServerPicture::~ServerPicture() {
     if (pixmap_) xcb_free_pixmap(c_, pixmap_);
 }
 
-void ServerPicture::show(const Surface& surface, Colour fill, int windowWidth, int windowHeight) {
-    const int w = std::max(surface.width(), 1);
-    const int h = std::max(surface.height(), 1);
-    if (!pixmap_ || w != width_ || h != height_) {
-        if (pixmap_) xcb_free_pixmap(c_, pixmap_);
-        pixmap_ = xcb_generate_id(c_);
-        xcb_create_pixmap(c_, 24, pixmap_, window_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
-        width_ = w;
-        height_ = h;
-        if (!gc_) {
-            gc_ = xcb_generate_id(c_);
-            const std::uint32_t noExposures = 0;
-            xcb_create_gc(c_, gc_, pixmap_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        }
+void ServerPicture::makePixmap(int width, int height) {
+    const int w = std::max(width, 1);
+    const int h = std::max(height, 1);
+    if (pixmap_ && w == width_ && h == height_) return;
+    if (pixmap_) xcb_free_pixmap(c_, pixmap_);
+    pixmap_ = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, 24, pixmap_, window_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    width_ = w;
+    height_ = h;
+    if (!gc_) {
+        gc_ = xcb_generate_id(c_);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(c_, gc_, pixmap_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     }
+}
+
+void ServerPicture::prepare(int width, int height) {
+    makePixmap(width, height);
+    const std::uint32_t black = PixelUploader::pixelValue(kBlack);
+    xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
+    xcb_poly_fill_rectangle(c_, pixmap_, gc_, 1, &all);
+    xcb_flush(c_);
+}
+
+void ServerPicture::show(const Surface& surface, Colour fill, int windowWidth, int windowHeight) {
+    makePixmap(surface.width(), surface.height());
+    const int w = width_;
+    const int h = height_;
     uploader_.upload(surface, pixmap_, gc_);
     // The background tiles from the window's origin; a window larger than
     // the picture shows the fill colour beyond it, through a pixmap of the

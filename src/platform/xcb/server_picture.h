@@ -79,7 +79,14 @@ public:
     // window from it.
     void show(const Surface& surface, Colour fill, int windowWidth, int windowHeight);
 
+    // Makes the background of `width` x `height` now, in black, for a
+    // surface of that size to come: the server takes its memory while this
+    // program draws the first picture, instead of after it.
+    void prepare(int width, int height);
+
 private:
+    void makePixmap(int width, int height);
+
     xcb_connection_t* c_;
     PixelUploader& uploader_;
     xcb_window_t window_;

@@ -34,6 +34,8 @@ public:
     const Surface* surface() const { return surface_; }
     // Sends the surface's pixels to the server as the window's background.
     void refresh(int width, int height);
+    // The background for a surface of the given size is made ahead of it.
+    void prepare(int width, int height) { picture_.prepare(width, height); }
     InputHandler input;
 
 private:

@@ -112,6 +112,9 @@ XcbForm::XcbForm(XcbDisplay& display, Kind kind, xcb_rectangle_t geometry, xcb_w
     }
     // The form stands for its own window where the display looks forms up.
     display_.addForm(this);
+    // A full-screen picture is large: the server makes room for it while
+    // the first picture is drawn.
+    if (kind_ == Kind::FullScreen) window_.prepare(geometry_.width, geometry_.height);
 }
 
 XcbForm::~XcbForm() {
