@@ -18,6 +18,8 @@ namespace plorvane {
 
 class PollLoop final : public Scheduler, public TimeOfDaySource {
 public:
+    // Ignores SIGPIPE for the process: a write to a server that went away
+    // fails instead of ending it.
     PollLoop();
     ~PollLoop() override;
     PollLoop(const PollLoop&) = delete;

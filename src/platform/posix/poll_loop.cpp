@@ -84,7 +84,15 @@ struct PollLoop::State {
     }
 };
 
-PollLoop::PollLoop() : state_(std::make_unique<State>()) {}
+PollLoop::PollLoop() : state_(std::make_unique<State>()) {
+    // A write to a server that went away fails (EPIPE), and the backend
+    // ends the run as on a lost connection, instead of the process being
+    // killed mid-write with the marker left behind.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 PollLoop::~PollLoop() = default;
 
