@@ -12,6 +12,11 @@
 
 #include "platform/xcb/xcb_platform.h"
 #endif
+#ifdef PLORVANE_HAVE_WAYLAND
+#include <iostream>
+
+#include "platform/wayland/wayland_platform.h"
+#endif
 #ifdef PLORVANE_HAVE_QT
 #include "platform/qt/qt_platform.h"
 #endif
@@ -38,6 +43,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     env.openDisplay = [] {
         std::string why;
         std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openXcbDisplay(&why);
+        if (!display && !why.empty()) std::cerr << "plorvane: " << why << '\n';
+        return display;
+    };
+#endif
+#ifdef PLORVANE_HAVE_WAYLAND
+    // Show mode on a Wayland desktop.
+    env.openWaylandDisplay = [] {
+        std::string why;
+        std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openWaylandDisplay(&why);
         if (!display && !why.empty()) std::cerr << "plorvane: " << why << '\n';
         return display;
     };
