@@ -16,11 +16,13 @@ case "$what" in
   *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
 esac
 
-# Building and running the program: the compiler and build tools, and Qt 6
-# on X11 with its platform plugin and a font.
+# Building and running the program: the compiler and build tools, Qt 6 on
+# X11 with its platform plugin and a font, and libwayland-client with
+# wayland-scanner and the protocols' XML for the Wayland display.
 run_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev fontconfig fonts-dejavu-core
+  libwayland-dev wayland-protocols
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input, the XFIXES headers
@@ -28,13 +30,16 @@ run_packages=(
 # xscreensaver description and the manual page checks; /usr/bin/time for
 # bench/render_memory.sh; xdpyinfo and xwininfo for
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
-# under a window manager, and desktop-file-validate for the desktop entry.
+# under a window manager, and desktop-file-validate for the desktop entry;
+# for the Wayland end-to-end tests a headless sway, grim for screenshots,
+# wtype for keys and swayidle.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils
+  sway grim wtype swayidle
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(
@@ -45,6 +50,12 @@ wanted=("${run_packages[@]}")
 [ "$what" = run ] || wanted+=("${test_packages[@]}" "${fuzz_packages[@]}")
 
 bash scripts/install-packages.sh "${wanted[@]}"
+
+# Sway refuses to run as root: as root, the Wayland end-to-end tests run
+# the compositor and the program as this unprivileged user.
+if [ "$what" = all ] && [ "$(id -u)" -eq 0 ] && ! id plorvane-test >/dev/null 2>&1; then
+  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin plorvane-test
+fi
 
 if [ "$what" = run ]; then
   parts=(-DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF)
