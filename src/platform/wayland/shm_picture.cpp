@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -32,15 +31,6 @@ bool writePixels(int fd, const Surface& surface, std::size_t stride, ShmFormat f
     const int w = surface.width();
     const int h = surface.height();
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    if (format == ShmFormat::Xbgr8888 && std::endian::native == std::endian::little) {
-        // Our layout already: rows go as they are, all at once when the file
-        // is as wide as the surface.
-        if (stride == rowBytes) return writeAt(fd, surface.row(0), rowBytes * static_cast<std::size_t>(h), 0);
-        for (int y = 0; y < h; ++y)
-            if (!writeAt(fd, surface.row(y), rowBytes, static_cast<off_t>(stride * static_cast<std::size_t>(y))))
-                return false;
-        return true;
-    }
     const int rowsPerStrip = std::max(1, static_cast<int>(ShmPicture::kStripBytes / rowBytes));
     std::vector<std::uint32_t> strip(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::min(rowsPerStrip, h)));
     for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
@@ -73,7 +63,6 @@ std::uint32_t shmPixel(Colour c, ShmFormat format) {
     switch (format) {
         case ShmFormat::Argb8888: return 0xFF000000u | (r << 16) | (g << 8) | b;
         case ShmFormat::Xrgb8888: return (r << 16) | (g << 8) | b;
-        case ShmFormat::Xbgr8888: return (b << 16) | (g << 8) | r;
     }
     return 0;
 }

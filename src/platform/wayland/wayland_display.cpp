@@ -44,10 +44,6 @@ const wl_registry_listener kRegistryListener = {
     .global_remove = [](void* d, wl_registry*, std::uint32_t name) { displayOf(d).globalRemoved(name); },
 };
 
-const wl_shm_listener kShmListener = {
-    .format = [](void* d, wl_shm*, std::uint32_t format) { displayOf(d).formatOffered(format); },
-};
-
 const xdg_wm_base_listener kWmBaseListener = {
     .ping = [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
@@ -113,7 +109,7 @@ WaylandDisplay::~WaylandDisplay() {
 bool WaylandDisplay::start(std::string* why) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);
-    // The globals; then what they tell at once (formats, outputs, the seat's
+    // The globals; then what they tell at once (the outputs, the seat's
     // capabilities); then the outputs' logical places.
     if (wl_display_roundtrip(display_) < 0) return false;
     if (!compositor_ || !subcompositor_ || !shm_ || !wmBase_) {
@@ -135,7 +131,6 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
         subcompositor_ = bind<wl_subcompositor>(registry, name, &wl_subcompositor_interface, version, 1);
     } else if (is(wl_shm_interface) && !shm_) {
         shm_ = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
-        wl_shm_add_listener(shm_, &kShmListener, this);
     } else if (is(xdg_wm_base_interface) && !wmBase_) {
         wmBase_ = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
@@ -169,10 +164,6 @@ void WaylandDisplay::globalRemoved(std::uint32_t name) {
     // to move or close; it is only no longer counted for new forms.
     for (auto& o : outputs_)
         if (o->name == name) o->logicalWidth = o->logicalHeight = 0, o->modeWidth = o->modeHeight = 0;
-}
-
-void WaylandDisplay::formatOffered(std::uint32_t format) {
-    if (format == WL_SHM_FORMAT_XBGR8888) xbgr_ = true;
 }
 
 // ---- The event loop ----

@@ -227,8 +227,6 @@ public:
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     PollLoop& loop() { return loop_; }
-    // The format for opaque pictures: our own byte order where offered.
-    ShmFormat opaqueFormat() const { return xbgr_ ? ShmFormat::Xbgr8888 : ShmFormat::Xrgb8888; }
     // Sends what the connection holds.
     void flush();
 
@@ -239,7 +237,6 @@ public:
     // wayland_input.cpp).
     void globalAdded(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     void globalRemoved(std::uint32_t name);
-    void formatOffered(std::uint32_t format);
     void seatCapabilities(std::uint32_t capabilities);
     void pointerEntered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void pointerLeft(wl_surface* surface);
@@ -274,7 +271,6 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
-    bool xbgr_ = false;
     bool reading_ = false;
     bool lost_ = false;
     std::function<void(int)> endRequest_;

@@ -88,6 +88,10 @@ void WaylandForm::show() {
         xdg_toplevel_set_title(v.toplevel, "Screen Saver Main Form");
         xdg_toplevel_set_app_id(v.toplevel, "plorvane");
         xdg_toplevel_set_fullscreen(v.toplevel, v.output->output);
+        // The window is the output's part of the form: a sprite reaching
+        // past its edge (on its way to the next output) does not make it
+        // larger.
+        xdg_surface_set_window_geometry(v.xdgSurface, 0, 0, v.width / scale_, v.height / scale_);
         for (WaylandPictureWindow* p : pictures_) p->addView(v.index);
         // The first commit, without a picture, asks for the first configure.
         wl_surface_commit(v.surface);
@@ -117,7 +121,7 @@ void WaylandForm::close() {
 void WaylandForm::refresh() {
     if (!surface_ || closed_) return;
     std::unique_ptr<ShmPicture> picture =
-        ShmPicture::create(display_.shm(), *surface_, width_, height_, display_.opaqueFormat());
+        ShmPicture::create(display_.shm(), *surface_, width_, height_, ShmFormat::Xrgb8888);
     if (!picture) return;  // no memory for it: the old picture stays
     for (View& v : views_) {
         // The old picture's buffer may go at once: its memory is never
@@ -237,7 +241,7 @@ void WaylandPictureWindow::refresh() {
     const int w = (surface_->width() + scale - 1) / scale * scale;
     const int h = (surface_->height() + scale - 1) / scale * scale;
     const ShmFormat format =
-        (w != surface_->width() || h != surface_->height()) ? ShmFormat::Argb8888 : form_.display().opaqueFormat();
+        (w != surface_->width() || h != surface_->height()) ? ShmFormat::Argb8888 : ShmFormat::Xrgb8888;
     std::unique_ptr<ShmPicture> picture = ShmPicture::create(form_.display().shm(), *surface_, w, h, format);
     if (!picture) return;
     if (buffer_) wl_buffer_destroy(buffer_);
