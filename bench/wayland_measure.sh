@@ -114,10 +114,10 @@ measure() {
     PATH=/usr/bin:/bin PLORVANE_HOME="$home" "${envs[@]}" "$run/bin/plorvane" /S &
   local saver=$!
   sleep 3  # the first picture, and the start settled
-  local pixel
-  pixel=$(shown)
-  [ "$pixel" = 010000 ] || echo "no picture on the screen (top left: $pixel)" >&2
   if [ "$with_xwayland" = 1 ]; then
+    local pixel
+    pixel=$(shown)
+    [ "$pixel" = 010000 ] || echo "no picture on sway's screen (top left: $pixel)" >&2
     local xw
     xw=$(xwayland_pid)
     [ -z "$xw" ] || servers+=("$xw")
