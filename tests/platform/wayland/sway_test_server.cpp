@@ -144,10 +144,12 @@ SwayTestServer::SwayTestServer(const std::string& config) : user_(sessionUser())
     fs::create_directories(runtime_ / "bin");
     fs::create_directories(runtime_ / "data");
     fs::copy_file(PLORVANE_BIN, program());
+    fs::copy_file(PLORVANE_VIRTUAL_POINTER_BIN, runtime_ / "bin" / "virtual_pointer");
     {
         std::ofstream(runtime_ / "config") << config << '\n';
     }
-    for (const fs::path& p : {runtime_, runtime_ / "bin", runtime_ / "data", program(), runtime_ / "config"})
+    for (const fs::path& p : {runtime_, runtime_ / "bin", runtime_ / "data", program(), runtime_ / "bin" / "virtual_pointer",
+                              runtime_ / "config"})
         giveTo(p, *user_);
     ::chmod(runtime_.c_str(), 0700);
 
@@ -204,12 +206,15 @@ bool SwayTestServer::run(const std::vector<std::string>& args, std::chrono::mill
     return status == 0;
 }
 
-Screenshot SwayTestServer::screenshot() {
+Screenshot SwayTestServer::screenshot(bool withPointer) {
     Screenshot shot;
     const fs::path file = runtime_ / "shot.ppm";
     std::error_code ec;
     fs::remove(file, ec);
-    if (!run({PLORVANE_GRIM_BIN, "-t", "ppm", file.string()})) return shot;
+    std::vector<std::string> grim = {PLORVANE_GRIM_BIN, "-t", "ppm"};
+    if (withPointer) grim.push_back("-c");
+    grim.push_back(file.string());
+    if (!run(grim)) return shot;
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, maxval = 0;
@@ -228,6 +233,12 @@ Screenshot SwayTestServer::screenshot() {
 
 bool SwayTestServer::typeKey(const std::string& key) {
     return run({PLORVANE_WTYPE_BIN, "-s", "300", "-k", key});
+}
+
+SessionProcess SwayTestServer::mouse(const std::vector<std::string>& steps) {
+    std::vector<std::string> all = {(runtime_ / "bin" / "virtual_pointer").string()};
+    all.insert(all.end(), steps.begin(), steps.end());
+    return start(all);
 }
 
 bool SwayTestServer::swaymsg(const std::vector<std::string>& args) {

@@ -100,12 +100,15 @@ public:
     // Runs a program of the session to its end; true when it ended with 0.
     bool run(const std::vector<std::string>& args, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    // The whole layout of the outputs as grim sees it; empty on failure.
-    Screenshot screenshot();
+    // The whole layout of the outputs as grim sees it, with the pointer's
+    // image drawn in when `withPointer`; empty on failure.
+    Screenshot screenshot(bool withPointer = false);
     // Presses and releases a key through a virtual keyboard (wtype). The
     // keyboard appears first and the key follows a moment later: a key of
     // a keyboard that comes and goes at once may reach no client.
     bool typeKey(const std::string& key);
+    // Starts the virtual mouse (virtual_pointer.cpp) with these steps.
+    SessionProcess mouse(const std::vector<std::string>& steps);
     // Runs swaymsg with these arguments; true when it succeeded.
     bool swaymsg(const std::vector<std::string>& args);
     // What a file in the runtime folder holds ("" when none).

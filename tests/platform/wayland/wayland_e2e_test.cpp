@@ -141,6 +141,35 @@ TEST_F(ShowOnSway, TheSpriteDriftsDiagonallyOverTheField) {
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
+// The mouse: a button or the wheel ends the run, over the form (no sprite
+// in pattern mode). (Whether the pointer shows cannot be seen here: the
+// headless sway draws no pointer into grim's screenshots.)
+TEST_F(ShowOnSway, AButtonOrTheWheelEndsTheRun) {
+    for (const char* ending : {"click", "wheel"}) {
+        SCOPED_TRACE(ending);
+        SessionProcess saver = start({"/S"});
+        ASSERT_TRUE(pictureShown());
+        SessionProcess mouse = sway.mouse({"wait", "300", ending, "wait", "300"});
+        EXPECT_EQ(saver.wait(), std::optional<int>(0));
+        EXPECT_EQ(marker(), "0\r\n");
+        EXPECT_EQ(mouse.wait(), std::optional<int>(0));
+    }
+}
+
+// Three moves within ten seconds end the run; two do not.
+TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
+    SessionProcess saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    SessionProcess twoMoves = sway.mouse({"wait", "300", "move", "100", "300", "wait", "200", "move", "150", "300", "wait", "200"});
+    EXPECT_EQ(twoMoves.wait(), std::optional<int>(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(saver.poll().has_value());
+    EXPECT_EQ(marker(), "987\r\n");
+    SessionProcess third = sway.mouse({"wait", "300", "move", "200", "300", "wait", "300"});
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
 // The system's ways of ending: SIGTERM, and the compositor going away. Both
 // end the run as a key does and leave the marker at "0".
 TEST_F(ShowOnSway, ASignalOrTheCompositorsEndEndsTheRunAndClearsTheMarker) {
@@ -178,6 +207,31 @@ TEST_F(ShowOnSway, AnIdleDaemonStartsIt) {
     idle.signal(SIGTERM);
     idle.wait();
 #endif
+}
+
+// An output at scale 2: the picture's pixels are the screen's, not
+// doubled: the pattern's tiles are 200 screen pixels at a pitch of 201, as
+// on an output at scale 1.
+TEST(ShowOnAScaledOutput, EachPixelOfThePictureIsOneOfTheScreens) {
+    if (!testing::sessionUser()) GTEST_SKIP() << "running as root without the user plorvane-test";
+    SwayTestServer sway("output HEADLESS-1 resolution 1024x768 scale 2\nxwayland disable");
+    ASSERT_TRUE(sway.ok()) << sway.why();
+    SessionProcess saver = sway.start({sway.program().string(), "/S"});
+    ASSERT_TRUE(waitUntil([&] {
+        const Screenshot s = sway.screenshot();
+        return s.width > 0 && s.at(0, 0) == kBorderPixel && std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel) == 0;
+    }));
+    const Screenshot s = sway.screenshot();
+    ASSERT_EQ(s.width, 1024);
+    ASSERT_EQ(s.height, 768);
+    EXPECT_TRUE(blockIsSymmetric(s.pixels, 1024, 1, 1, 199));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(s.at(1 + x, 1 + y), s.at(403 + x, 202 + y));
+    // The grid lines lie every 201 screen pixels (doubled they would lie
+    // every 402).
+    for (int x = 0; x < 1024; x += 201) EXPECT_EQ(s.at(x, 100), kBorderPixel) << x;
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
 // ---- Two outputs ----
