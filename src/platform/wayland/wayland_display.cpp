@@ -143,6 +143,7 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
         }
     } else if (is(wl_seat_interface) && !seat_) {
         seat_ = bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+        seatVersion_ = std::min(version, kSeatVersion);
         listenToSeat();
     } else if (is(wl_output_interface)) {
         if (version < 2) return;  // no scale, no done
@@ -162,8 +163,11 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
 void WaylandDisplay::globalRemoved(std::uint32_t name) {
     // An output unplugged during the run: its toplevel is the compositor's
     // to move or close; it is only no longer counted for new forms.
-    for (auto& o : outputs_)
-        if (o->name == name) o->logicalWidth = o->logicalHeight = 0, o->modeWidth = o->modeHeight = 0;
+    for (auto& o : outputs_) {
+        if (o->name != name) continue;
+        o->logicalWidth = o->logicalHeight = 0;
+        o->modeWidth = o->modeHeight = 0;
+    }
 }
 
 // ---- The event loop ----

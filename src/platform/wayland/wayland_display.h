@@ -268,6 +268,7 @@ private:
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_output_manager_v1* outputManager_ = nullptr;
     wl_seat* seat_ = nullptr;
+    std::uint32_t seatVersion_ = 0;
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;

@@ -67,7 +67,12 @@ void WaylandDisplay::seatCapabilities(std::uint32_t capabilities) {
         pointer_ = wl_seat_get_pointer(seat_);
         wl_pointer_add_listener(pointer_, &kPointerListener, this);
     } else if (!pointer && pointer_) {
-        wl_pointer_release(pointer_);
+        // Released where the seat knows the request (version 3), else only
+        // forgotten here.
+        if (seatVersion_ >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wl_pointer_release(pointer_);
+        else
+            wl_pointer_destroy(pointer_);
         pointer_ = nullptr;
         pointerSurface_ = nullptr;
     }
@@ -75,7 +80,10 @@ void WaylandDisplay::seatCapabilities(std::uint32_t capabilities) {
         keyboard_ = wl_seat_get_keyboard(seat_);
         wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
     } else if (!keyboard && keyboard_) {
-        wl_keyboard_release(keyboard_);
+        if (seatVersion_ >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+            wl_keyboard_release(keyboard_);
+        else
+            wl_keyboard_destroy(keyboard_);
         keyboard_ = nullptr;
         keyboardSurface_ = nullptr;
     }
@@ -117,7 +125,11 @@ void WaylandDisplay::pointerLeft(wl_surface* surface) {
 
 void WaylandDisplay::pointerMoved(wl_fixed_t x, wl_fixed_t y) {
     if (!pointerSurface_) return;
-    pointerAt_ = formPoint(pointerSurface_, x, y);
+    // A motion to where the pointer entered or last moved to (which some
+    // compositors send after an enter) is no move.
+    const std::optional<ScreenPoint> at = formPoint(pointerSurface_, x, y);
+    if (at == pointerAt_) return;
+    pointerAt_ = at;
     deliver(pointerSurface_, InputKind::MouseMoved, pointerAt_);
 }
 

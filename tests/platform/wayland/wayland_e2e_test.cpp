@@ -156,8 +156,12 @@ TEST_F(ShowOnSway, AButtonOrTheWheelEndsTheRun) {
     }
 }
 
-// Three moves within ten seconds end the run; two do not.
+// Three moves within ten seconds end the run; two do not, nor the saver
+// appearing under the pointer.
 TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
+    // A mouse of the seat for the whole test, resting in the middle.
+    SessionProcess resting = sway.mouse({"move", "512", "384", "wait", "60000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SessionProcess saver = start({"/S"});
     ASSERT_TRUE(pictureShown());
     SessionProcess twoMoves = sway.mouse({"wait", "300", "move", "100", "300", "wait", "200", "move", "150", "300", "wait", "200"});
@@ -168,6 +172,7 @@ TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
     SessionProcess third = sway.mouse({"wait", "300", "move", "200", "300", "wait", "300"});
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
+    resting.signal(SIGTERM);
 }
 
 // The system's ways of ending: SIGTERM, and the compositor going away. Both
