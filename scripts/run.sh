@@ -8,9 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
 
-# Is there a display? A local one (":N") has its socket in /tmp/.X11-unix;
-# any other is taken as there, and the program says so when it is not.
+# Is there a display? A Wayland one has its socket in $XDG_RUNTIME_DIR (or
+# where WAYLAND_DISPLAY names it); a local X11 one (":N") in
+# /tmp/.X11-unix; any other is taken as there, and the program says so when
+# it is not.
 have_display() {
+  local w=${WAYLAND_DISPLAY:-}
+  case "$w" in
+    "") ;;
+    /*) [ -S "$w" ] && return 0 ;;
+    *) [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/$w" ] && return 0 ;;
+  esac
   local d=${DISPLAY:-} n
   case "$d" in
     "") return 1 ;;

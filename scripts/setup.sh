@@ -17,11 +17,13 @@ case "$what" in
 esac
 
 # Building and running the program: the compiler and build tools, libxcb
-# with its MIT-SHM and RandR extensions (the display modes), and for the
-# configuration dialog Qt 6 on X11 with its platform plugin and a font.
+# with its MIT-SHM and RandR extensions (the X11 display), libwayland-client
+# with wayland-scanner and the protocols' XML (the Wayland display), and for
+# the configuration dialog Qt 6 on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libwayland-dev wayland-protocols
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
@@ -30,13 +32,16 @@ run_packages=(
 # xscreensaver description and the manual page checks; /usr/bin/time for
 # bench/render_memory.sh; xdpyinfo and xwininfo for
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
-# under a window manager, and desktop-file-validate for the desktop entry.
+# under a window manager, and desktop-file-validate for the desktop entry;
+# for the Wayland end-to-end tests a headless sway, grim for screenshots,
+# wtype for keys and swayidle.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils
+  sway grim wtype swayidle
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(
@@ -47,6 +52,12 @@ wanted=("${run_packages[@]}")
 [ "$what" = run ] || wanted+=("${test_packages[@]}" "${fuzz_packages[@]}")
 
 bash scripts/install-packages.sh "${wanted[@]}"
+
+# Sway refuses to run as root: as root, the Wayland end-to-end tests run
+# the compositor and the program as this unprivileged user.
+if [ "$what" = all ] && [ "$(id -u)" -eq 0 ] && ! id plorvane-test >/dev/null 2>&1; then
+  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin plorvane-test
+fi
 
 if [ "$what" = run ]; then
   parts=(-DBUILD_TESTING=OFF -DPLORVANE_BENCH=OFF)

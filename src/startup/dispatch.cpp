@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "settings/settings_file.h"
 #include "startup/command_line.h"
+#include "startup/display_choice.h"
 #include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
@@ -118,13 +119,26 @@ MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, 
 }
 
 int runShow(const StartupEnvironment& env, RandomSource& random) {
+    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay);
+    if (!choice.error.empty()) {
+        errStream(env) << "plorvane: " << choice.error << '\n';
+        return 2;
+    }
     // The claim is held until the display form is gone.
     std::optional<DisplayClaim> claim = startShowMode(env.data);
     if (!claim) return 0;  // a display runs already
-    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    std::unique_ptr<DisplayPlatform> platform;
+    for (DisplayKind kind : choice.order) {
+        if (kind == DisplayKind::Wayland)
+            platform = env.openWaylandDisplay ? env.openWaylandDisplay() : nullptr;
+        else
+            platform = openDisplay(env);
+        if (platform) break;
+    }
     if (!platform) {
         writeRunMarker(env.data, RunMarker::NoDisplay);
-        errStream(env) << "plorvane: no display to show the screensaver on (is DISPLAY set?)\n";
+        errStream(env) << "plorvane: no display to show the screensaver on "
+                          "(neither WAYLAND_DISPLAY nor DISPLAY names one that can be reached)\n";
         return 1;
     }
     MainForm4 form(*platform, random, displaySetup(env, random, RunMode::Show));
@@ -255,6 +269,8 @@ StartupEnvironment defaultStartupEnvironment() {
     env.samplePicture = makeSamplePicture;
     env.render = renderCommand;
     if (const char* w = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = w;
+    if (const char* p = std::getenv("PLORVANE_PLATFORM")) env.platformChoice = p;
+    if (const char* w = std::getenv("WAYLAND_DISPLAY")) env.waylandDisplay = w;
 #ifdef _WIN32
     env.changePassword = [](std::uint32_t owner) { changeScreenSaverPassword(owner); };
 #endif

@@ -58,6 +58,13 @@ struct StartupEnvironment {
     std::ostream* err = nullptr;
     // Connects to the display; null when there is none.
     std::function<std::unique_ptr<DisplayPlatform>()> openDisplay;
+    // Show mode on a Wayland desktop: connects to the Wayland compositor;
+    // null when there is none. Unset: the program has no Wayland display.
+    std::function<std::unique_ptr<DisplayPlatform>()> openWaylandDisplay;
+    // $PLORVANE_PLATFORM and $WAYLAND_DISPLAY (empty when not set), which
+    // choose the display of show mode (startup/display_choice.h).
+    std::string platformChoice;
+    std::string waylandDisplay;
     // Connects to the display with the dialog's controls as well (its
     // createDialogForm() makes forms); null when there is no display. Only
     // the configuration dialog opens this one: the controls cost the
@@ -84,7 +91,8 @@ struct StartupEnvironment {
 // environment, the real generator, sample picture and render command, the
 // standard output and error, and on Windows the system's change-password
 // dialog.
-// `openDisplay` and `openDialogDisplay` are left for main to give.
+// `openDisplay`, `openWaylandDisplay` and `openDialogDisplay` are left for
+// main to give.
 StartupEnvironment defaultStartupEnvironment();
 
 // The entry point: runs the mode to its end and returns the process's exit

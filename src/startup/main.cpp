@@ -1,17 +1,23 @@
 // The program's entry point: the command line goes to start-up, which opens
-// the display (X11 through xcb, the dialog's Qt module for "/C", or the
-// Windows display) only when the mode needs one.
+// the display (X11 through xcb, Wayland for show mode on a Wayland desktop,
+// the dialog's Qt module for "/C", or the Windows display) only when the
+// mode needs one.
 
 #include <string>
 #include <vector>
 
 #include "startup/dispatch.h"
 
-#ifdef PLORVANE_HAVE_XCB
+#if defined(PLORVANE_HAVE_XCB) || defined(PLORVANE_HAVE_WAYLAND)
 #include <ostream>
 
-#include "platform/xcb/xcb_platform.h"
 #include "startup/standard_streams.h"
+#endif
+#ifdef PLORVANE_HAVE_XCB
+#include "platform/xcb/xcb_platform.h"
+#endif
+#ifdef PLORVANE_HAVE_WAYLAND
+#include "platform/wayland/wayland_platform.h"
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
 #include "platform/qt/dialog_module_loader.h"
@@ -39,6 +45,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     env.openDisplay = [] {
         std::string why;
         std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openXcbDisplay(&why);
+        if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
+        return display;
+    };
+#endif
+#ifdef PLORVANE_HAVE_WAYLAND
+    // Show mode on a Wayland desktop.
+    env.openWaylandDisplay = [] {
+        std::string why;
+        std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openWaylandDisplay(&why);
         if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings_file.h"
+#include "startup/display_choice.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #ifndef _WIN32
@@ -353,6 +354,90 @@ TEST_F(EntryPointTest, NoDisplayEndsTheShowAndClearsTheMarker) {
     EXPECT_EQ(run({"/S"}), 1);
     EXPECT_EQ(marker(), "0\r\n");
     EXPECT_NE(err.str().find("no display"), std::string::npos);
+}
+
+TEST(DisplayChoice, WaylandForShowWhereItRunsUnlessPlorvanePlatformSaysOtherwise) {
+    using enum DisplayKind;
+    struct Case {
+        std::string platform, waylandDisplay;
+        std::vector<DisplayKind> order;
+    };
+    const Case cases[] = {
+        {"", "", {X11}},
+        {"", "wayland-0", {Wayland, X11}},
+        {"x11", "wayland-0", {X11}},
+        {"wayland", "", {Wayland}},
+        {"wayland", "wayland-1", {Wayland}},
+        {"X11", "wayland-0", {}},
+        {"qt", "", {}},
+    };
+    for (const Case& c : cases) {
+        const ShowDisplayChoice choice = chooseShowDisplay(c.platform, c.waylandDisplay);
+        EXPECT_EQ(choice.order, c.order) << c.platform << " / " << c.waylandDisplay;
+        EXPECT_EQ(choice.error.empty(), !c.order.empty()) << c.platform;
+        if (!choice.error.empty()) {
+            EXPECT_NE(choice.error.find(c.platform), std::string::npos);
+        }
+    }
+}
+
+// Show mode with a Wayland display beside the X11 one: which one opens, in
+// which order, and what is said when none does.
+TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
+    std::vector<std::string> opened;
+    bool waylandThere = true;
+    bool x11There = true;
+    const auto headless = env.openDisplay;
+    env.openDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("x11");
+        return x11There ? headless() : nullptr;
+    };
+    env.openWaylandDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("wayland");
+        return waylandThere ? headless() : nullptr;
+    };
+    struct Case {
+        std::string platform, waylandDisplay;
+        bool wayland, x11;
+        std::vector<std::string> opened;
+        int status;
+    };
+    const Case cases[] = {
+        {"", "wayland-0", true, true, {"wayland"}, 0},
+        {"", "wayland-0", false, true, {"wayland", "x11"}, 0},
+        {"", "", true, true, {"x11"}, 0},
+        {"x11", "wayland-0", true, true, {"x11"}, 0},
+        {"wayland", "", true, false, {"wayland"}, 0},
+        {"", "wayland-0", false, false, {"wayland", "x11"}, 1},
+        {"wayland", "wayland-0", false, true, {"wayland"}, 1},
+        {"x11", "wayland-0", true, false, {"x11"}, 1},
+        {"mir", "wayland-0", true, true, {}, 2},
+    };
+    for (const Case& c : cases) {
+        env.platformChoice = c.platform;
+        env.waylandDisplay = c.waylandDisplay;
+        waylandThere = c.wayland;
+        x11There = c.x11;
+        opened.clear();
+        err.str("");
+        setMarker("0\r\n");
+        if (c.status == 0) keyAt(kMicrosPerSecond);
+        EXPECT_EQ(run({"/S"}), c.status) << c.platform << " / " << c.waylandDisplay;
+        EXPECT_EQ(opened, c.opened) << c.platform << " / " << c.waylandDisplay;
+        EXPECT_EQ(marker(), "0\r\n");
+        const std::string said = err.str();
+        if (c.status == 0) {
+            EXPECT_TRUE(said.empty()) << said;
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+        if (c.status == 1) {
+            EXPECT_NE(said.find("neither WAYLAND_DISPLAY nor DISPLAY"), std::string::npos) << said;
+        }
+        if (c.status == 2) {
+            EXPECT_NE(said.find("PLORVANE_PLATFORM"), std::string::npos) << said;
+        }
+    }
 }
 
 TEST_F(EntryPointTest, ModuleModeDrawsInTheGivenWindowAndLeavesTheMarker) {

@@ -1,0 +1,306 @@
+// The connection, its globals and outputs, and its event loop. Every
+// protocol object has a static listener table; each entry is a line that
+// hands the event to the display or a form.
+
+#include "platform/wayland/wayland_display.h"
+
+#include <xdg-output-unstable-v1-client-protocol.h>
+#include <xdg-shell-client-protocol.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/wayland/wayland_platform.h"
+
+namespace plorvane {
+
+namespace wayland {
+
+namespace {
+
+// The versions this backend speaks, at most.
+constexpr std::uint32_t kCompositorVersion = 4;  // damage_buffer
+constexpr std::uint32_t kOutputVersion = 3;      // done, scale
+constexpr std::uint32_t kSeatVersion = 5;
+constexpr std::uint32_t kWmBaseVersion = 2;
+constexpr std::uint32_t kXdgOutputVersion = 3;
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+WaylandDisplay& displayOf(void* data) { return *static_cast<WaylandDisplay*>(data); }
+Output& outputOf(void* data) { return *static_cast<Output*>(data); }
+
+// ---- Listener tables ----
+
+const wl_registry_listener kRegistryListener = {
+    .global = [](void* d, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t version) {
+        displayOf(d).globalAdded(r, name, interface, version);
+    },
+    .global_remove = [](void* d, wl_registry*, std::uint32_t name) { displayOf(d).globalRemoved(name); },
+};
+
+const xdg_wm_base_listener kWmBaseListener = {
+    .ping = [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+const wl_output_listener kOutputListener = {
+    .geometry = [](void* d, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+                   const char*, const char*, std::int32_t) {
+        outputOf(d).x = x;
+        outputOf(d).y = y;
+    },
+    .mode = [](void* d, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+        if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+        outputOf(d).modeWidth = width;
+        outputOf(d).modeHeight = height;
+    },
+    .done = [](void*, wl_output*) {},
+    .scale = [](void* d, wl_output*, std::int32_t factor) { outputOf(d).scale = std::max(factor, 1); },
+    .name = [](void*, wl_output*, const char*) {},
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener kXdgOutputListener = {
+    .logical_position = [](void* d, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+        outputOf(d).logicalX = x;
+        outputOf(d).logicalY = y;
+    },
+    .logical_size = [](void* d, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+        outputOf(d).logicalWidth = width;
+        outputOf(d).logicalHeight = height;
+    },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+}  // namespace
+
+std::optional<Output::Rect> Output::logical() const {
+    if (logicalX && logicalY && logicalWidth && logicalHeight && *logicalWidth > 0 && *logicalHeight > 0)
+        return Rect{*logicalX, *logicalY, *logicalWidth, *logicalHeight};
+    // Without xdg-output: the mode in logical units at the output's scale,
+    // where wl_output places it.
+    if (modeWidth > 0 && modeHeight > 0) return Rect{x, y, modeWidth / scale, modeHeight / scale};
+    return std::nullopt;
+}
+
+// ---- The connection ----
+
+WaylandDisplay::WaylandDisplay(wl_display* display) : display_(display) {
+    loop_.watch(
+        wl_display_get_fd(display_), [this] { prepare(); }, [this](bool readable) { dispatch(readable); });
+}
+
+WaylandDisplay::~WaylandDisplay() {
+    loop_.watch(-1, nullptr, nullptr);
+    loop_.catchTerminationSignals(nullptr);
+    if (reading_) wl_display_cancel_read(display_);
+    // The compositor takes down whatever objects are left with the
+    // connection.
+    wl_display_disconnect(display_);
+}
+
+bool WaylandDisplay::start(std::string* why) {
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    // The globals; then what they tell at once (the outputs, the seat's
+    // capabilities); then the outputs' logical places.
+    if (wl_display_roundtrip(display_) < 0) return false;
+    if (!compositor_ || !subcompositor_ || !shm_ || !wmBase_) {
+        if (why) *why = "the Wayland compositor lacks wl_compositor, wl_subcompositor, wl_shm or xdg_wm_base";
+        return false;
+    }
+    if (wl_display_roundtrip(display_) < 0) return false;
+    if (outputManager_ && wl_display_roundtrip(display_) < 0) return false;
+    return true;
+}
+
+void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, const char* interface,
+                                 std::uint32_t version) {
+    const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
+    if (is(wl_compositor_interface) && !compositor_) {
+        if (version < kCompositorVersion) return;
+        compositor_ = bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
+    } else if (is(wl_subcompositor_interface) && !subcompositor_) {
+        subcompositor_ = bind<wl_subcompositor>(registry, name, &wl_subcompositor_interface, version, 1);
+    } else if (is(wl_shm_interface) && !shm_) {
+        shm_ = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+    } else if (is(xdg_wm_base_interface) && !wmBase_) {
+        wmBase_ = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
+        xdg_wm_base_add_listener(wmBase_, &kWmBaseListener, this);
+    } else if (is(zxdg_output_manager_v1_interface) && !outputManager_) {
+        outputManager_ =
+            bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
+        for (const auto& o : outputs_) {
+            o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, o->output);
+            zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
+        }
+    } else if (is(wl_seat_interface) && !seat_) {
+        seat_ = bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+        seatVersion_ = std::min(version, kSeatVersion);
+        listenToSeat();
+    } else if (is(wl_output_interface)) {
+        if (version < 2) return;  // no scale, no done
+        auto o = std::make_unique<Output>();
+        o->display = this;
+        o->name = name;
+        o->output = bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion);
+        wl_output_add_listener(o->output, &kOutputListener, o.get());
+        if (outputManager_) {
+            o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, o->output);
+            zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
+        }
+        outputs_.push_back(std::move(o));
+    }
+}
+
+void WaylandDisplay::globalRemoved(std::uint32_t name) {
+    // An output unplugged during the run: its toplevel is the compositor's
+    // to move or close; it is only no longer counted for new forms.
+    for (auto& o : outputs_) {
+        if (o->name != name) continue;
+        o->logicalWidth = o->logicalHeight = 0;
+        o->modeWidth = o->modeHeight = 0;
+    }
+}
+
+// ---- The event loop ----
+
+void WaylandDisplay::prepare() {
+    if (lost_) return;
+    // Events already read (during a round trip, or queued with others) are
+    // handled before sleeping; then the connection is ready to be read.
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) {
+            connectionLost();
+            return;
+        }
+        if (loop_.quitting()) return;
+    }
+    reading_ = true;
+    // A full socket keeps the rest for the next wake (at the latest the
+    // next frame of the sprite).
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        reading_ = false;
+        connectionLost();
+    }
+}
+
+void WaylandDisplay::dispatch(bool readable) {
+    if (lost_ || !reading_) return;
+    reading_ = false;
+    if (readable) {
+        if (wl_display_read_events(display_) < 0) {
+            connectionLost();
+            return;
+        }
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) connectionLost();
+}
+
+void WaylandDisplay::flush() {
+    if (!lost_) wl_display_flush(display_);
+}
+
+void WaylandDisplay::connectionLost() {
+    if (lost_) return;
+    lost_ = true;
+    // Nothing more to read: the descriptor would only report its hang-up.
+    loop_.watch(-1, nullptr, nullptr);
+    if (endRequest_)
+        endRequest_(1);
+    else
+        loop_.quit(1);
+}
+
+void WaylandDisplay::setEndRequestHandler(std::function<void(int status)> handler) {
+    endRequest_ = std::move(handler);
+    if (endRequest_)
+        loop_.catchTerminationSignals([this](int signal) {
+            if (endRequest_) endRequest_(128 + signal);
+        });
+    else
+        loop_.catchTerminationSignals(nullptr);
+}
+
+// ---- Forms ----
+
+std::unique_ptr<FormWindow> WaylandDisplay::createFullScreenForm() {
+    // Every output with a known place; the form spans their bounding box at
+    // the largest scale among them.
+    std::vector<Output*> shown;
+    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    int scale = 1;
+    for (const auto& o : outputs_) {
+        const std::optional<Output::Rect> r = o->logical();
+        if (!r) continue;
+        shown.push_back(o.get());
+        left = std::min(left, r->x);
+        top = std::min(top, r->y);
+        right = std::max(right, r->x + r->width);
+        bottom = std::max(bottom, r->y + r->height);
+        scale = std::max(scale, static_cast<int>(o->scale));
+    }
+    if (shown.empty()) return nullptr;
+    const std::int64_t width = static_cast<std::int64_t>(right - left) * scale;
+    const std::int64_t height = static_cast<std::int64_t>(bottom - top) * scale;
+    // A drawing area beyond what a surface holds: no form.
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
+    return std::make_unique<WaylandForm>(*this, shown, left, top, static_cast<int>(width), static_cast<int>(height),
+                                         scale);
+}
+
+std::unique_ptr<FormWindow> WaylandDisplay::createFormInside(NativeWindowId host) {
+    (void)host;
+    return nullptr;
+}
+
+wl_surface* WaylandDisplay::makeSurface(SurfaceRole* role) {
+    wl_surface* surface = wl_compositor_create_surface(compositor_);
+    wl_surface_set_user_data(surface, role);
+    return surface;
+}
+
+// ---- The pointer ----
+
+int WaylandDisplay::showCursor(bool show) {
+    const bool wasVisible = cursorCount_ >= 0;
+    cursorCount_ += show ? 1 : -1;
+    if ((cursorCount_ >= 0) != wasVisible && !cursorApplyPending_) {
+        // Applied once control is back in the event loop, so a count raised
+        // and lowered inside one handler changes nothing on the screen.
+        cursorApplyPending_ = true;
+        loop_.callAt(loop_.now(), [this] { applyCursor(); });
+    }
+    return cursorCount_;
+}
+
+void WaylandDisplay::applyCursor() {
+    cursorApplyPending_ = false;
+    // Hidden: the pointer gets no image over our surfaces. Shown: a client
+    // can only give it an image of its own, and this one has none; the
+    // compositor's own comes back when the pointer leaves our surfaces, and
+    // when they go at the end of the run.
+    if (cursorCount_ < 0 && pointer_ && pointerSurface_) wl_pointer_set_cursor(pointer_, pointerSerial_, nullptr, 0, 0);
+}
+
+}  // namespace wayland
+
+std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return nullptr;
+    auto platform = std::make_unique<wayland::WaylandDisplay>(display);
+    if (!platform->start(why)) return nullptr;
+    return platform;
+}
+
+}  // namespace plorvane

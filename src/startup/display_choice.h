@@ -1,0 +1,27 @@
+#pragma once
+// Which display show mode ("/S") goes to: Wayland on a Wayland desktop, X11
+// otherwise, unless PLORVANE_PLATFORM names one. The other display modes
+// ("/P", --root, --window-id) live in windows of X11 programs and always go
+// to X11.
+
+#include <string>
+#include <vector>
+
+namespace plorvane {
+
+enum class DisplayKind { X11, Wayland };
+
+struct ShowDisplayChoice {
+    // The displays to try, in order; the first that can be reached is used.
+    std::vector<DisplayKind> order;
+    // A PLORVANE_PLATFORM that names no display: what to say (order empty).
+    std::string error;
+};
+
+// `platform` is $PLORVANE_PLATFORM and `waylandDisplay` $WAYLAND_DISPLAY,
+// empty when not set. "x11" or "wayland" gives that display alone; without
+// it, a set WAYLAND_DISPLAY gives Wayland and then X11 (an X server through
+// XWayland, or a WAYLAND_DISPLAY left over from another session), else X11.
+ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay);
+
+}  // namespace plorvane

@@ -1,0 +1,264 @@
+#include "sway_test_server.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace plorvane::testing {
+
+namespace fs = std::filesystem;
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
+    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t c = at(x, y);
+            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
+        }
+    return true;
+}
+
+std::optional<SessionUser> sessionUser() {
+    if (::geteuid() != 0) return SessionUser{::getuid(), ::getgid(), false};
+    const passwd* pw = ::getpwnam("plorvane-test");
+    if (!pw) return std::nullopt;
+    return SessionUser{pw->pw_uid, pw->pw_gid, true};
+}
+
+// ---- SessionProcess ----
+
+SessionProcess::SessionProcess(const SessionUser& user, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env, const fs::path& log) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string logPath = log.string();
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    // The child: only async-signal-safe calls from here on.
+    const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || in < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    // Its own process group, so that a signal to the test does not reach it.
+    ::setpgid(0, 0);
+    if (user.switchTo && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+        ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+}
+
+SessionProcess::~SessionProcess() {
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+    }
+}
+
+SessionProcess::SessionProcess(SessionProcess&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+    other.pid_ = -1;
+}
+
+SessionProcess& SessionProcess::operator=(SessionProcess&& other) noexcept {
+    if (this != &other) {
+        this->~SessionProcess();
+        pid_ = other.pid_;
+        status_ = other.status_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+std::optional<int> SessionProcess::poll() {
+    if (status_ || pid_ <= 0) return status_;
+    int st = 0;
+    if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return status_;
+}
+
+std::optional<int> SessionProcess::wait(std::chrono::milliseconds timeout) {
+    waitUntil([this] { return poll().has_value(); }, timeout);
+    return status_;
+}
+
+void SessionProcess::signal(int sig) {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+// ---- SwayTestServer ----
+
+namespace {
+
+void giveTo(const fs::path& path, const SessionUser& user) {
+    if (user.switchTo && ::chown(path.c_str(), user.uid, user.gid) != 0) std::abort();
+}
+
+// The first entry of `dir` whose name starts with `prefix` and does not end
+// with `notSuffix`.
+std::string findEntry(const fs::path& dir, const std::string& prefix, const std::string& notSuffix) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        if (name.size() >= notSuffix.size() && name.compare(name.size() - notSuffix.size(), notSuffix.size(), notSuffix) == 0)
+            continue;
+        return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+SwayTestServer::SwayTestServer(const std::string& config) : user_(sessionUser()) {
+    if (!user_) {
+        why_ = "running as root without the user plorvane-test (scripts/setup.sh makes it)";
+        return;
+    }
+    // The temporary folder is the test's; the runtime folder in it the
+    // session user's, private as a runtime folder must be.
+    ::chmod(dir_.path().c_str(), 0755);
+    runtime_ = dir_.path() / "run";
+    fs::create_directories(runtime_ / "bin");
+    fs::create_directories(runtime_ / "data");
+    fs::copy_file(PLORVANE_BIN, program());
+    fs::copy_file(PLORVANE_VIRTUAL_POINTER_BIN, runtime_ / "bin" / "virtual_pointer");
+    {
+        std::ofstream(runtime_ / "config") << config << '\n';
+    }
+    for (const fs::path& p : {runtime_, runtime_ / "bin", runtime_ / "data", program(), runtime_ / "bin" / "virtual_pointer",
+                              runtime_ / "config"})
+        giveTo(p, *user_);
+    ::chmod(runtime_.c_str(), 0700);
+
+    sway_ = SessionProcess(*user_, {PLORVANE_SWAY_BIN, "-c", (runtime_ / "config").string()},
+                           {"HOME=" + runtime_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(), "PATH=/usr/bin:/bin",
+                            "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                           dir_.path() / "sway.log");
+    // Ready when both its sockets are there and it answers.
+    const bool up = waitUntil([this] {
+        if (sway_.poll()) return true;
+        waylandDisplay_ = findEntry(runtime_, "wayland-", ".lock");
+        swaySock_ = findEntry(runtime_, "sway-ipc.", "\n");
+        return !waylandDisplay_.empty() && !swaySock_.empty();
+    });
+    if (!up || sway_.poll()) {
+        why_ = "sway did not start: " + log("../sway.log");
+        return;
+    }
+    swaySock_ = (runtime_ / swaySock_).string();
+    ok_ = waitUntil([this] { return swaymsg({"-t", "get_outputs"}); });
+    if (!ok_) why_ = "sway does not answer: " + log("../sway.log");
+}
+
+SwayTestServer::~SwayTestServer() {
+    sway_.signal(SIGTERM);
+    if (!sway_.wait(std::chrono::seconds(5))) sway_.signal(SIGKILL);
+    sway_.wait();
+}
+
+std::vector<std::string> SwayTestServer::environment(const std::vector<std::string>& extra) const {
+    std::vector<std::string> env = {
+        "HOME=" + runtime_.string(),
+        "XDG_RUNTIME_DIR=" + runtime_.string(),
+        "WAYLAND_DISPLAY=" + waylandDisplay_,
+        "SWAYSOCK=" + swaySock_,
+        "PATH=/usr/bin:/bin",
+        "PLORVANE_HOME=" + dataDir().string(),
+        // LeakSanitizer stops the world with ptrace, which a container may
+        // refuse; the leak checks run on the unit tests.
+        "ASAN_OPTIONS=detect_leaks=0",
+    };
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+SessionProcess SwayTestServer::start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    const std::string name = fs::path(args.at(0)).filename().string() + "-" + std::to_string(++runs_) + ".log";
+    return SessionProcess(*user_, args, environment(extraEnv), runtime_ / name);
+}
+
+bool SwayTestServer::run(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
+    SessionProcess p = start(args);
+    const std::optional<int> status = p.wait(timeout);
+    return status == 0;
+}
+
+Screenshot SwayTestServer::screenshot(bool withPointer) {
+    Screenshot shot;
+    const fs::path file = runtime_ / "shot.ppm";
+    std::error_code ec;
+    fs::remove(file, ec);
+    std::vector<std::string> grim = {PLORVANE_GRIM_BIN, "-t", "ppm"};
+    if (withPointer) grim.push_back("-c");
+    grim.push_back(file.string());
+    if (!run(grim)) return shot;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (!in || magic != "P6" || maxval != 255 || w <= 0 || h <= 0) return shot;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return shot;
+    shot.width = w;
+    shot.height = h;
+    shot.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    return shot;
+}
+
+bool SwayTestServer::typeKey(const std::string& key) {
+    return run({PLORVANE_WTYPE_BIN, "-s", "300", "-k", key});
+}
+
+SessionProcess SwayTestServer::mouse(const std::vector<std::string>& steps) {
+    std::vector<std::string> all = {(runtime_ / "bin" / "virtual_pointer").string()};
+    all.insert(all.end(), steps.begin(), steps.end());
+    return start(all);
+}
+
+bool SwayTestServer::swaymsg(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {PLORVANE_SWAYMSG_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    return run(all);
+}
+
+void SwayTestServer::handOver(const fs::path& path) const {
+    if (user_) giveTo(path, *user_);
+}
+
+void SwayTestServer::kill() {
+    sway_.signal(SIGKILL);
+    sway_.wait();
+}
+
+std::string SwayTestServer::log(const std::string& name) const {
+    std::ifstream in(runtime_ / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace plorvane::testing

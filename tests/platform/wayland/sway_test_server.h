@@ -1,0 +1,133 @@
+#pragma once
+// A private headless sway for one test, and the programs the tests run in
+// its session: the screensaver, grim for screenshots, wtype for keys,
+// swaymsg for outputs, swayidle.
+//
+// Sway refuses to run as root. Run as root (as CI runs), every program of
+// the session runs as the unprivileged user "plorvane-test" that the test
+// set-up makes (scripts/setup.sh); as any other user, as that user. The
+// session has its own runtime folder, owned by that user, which also holds a
+// copy of the program under test (the build tree may lie where that user
+// cannot go) and its data folder.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace plorvane::testing {
+
+// Colour 1, the generator's outline colour, as a screenshot holds it.
+inline constexpr std::uint32_t kBorderPixel = 0x010000;
+// What sway shows where no window is (its clear colour, with no wallpaper).
+inline constexpr std::uint32_t kEmptyPixel = 0x3F3F3F;
+
+// Polls `done` every 20 ms until it holds or `timeout` passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Whether the n x n block at (x0, y0) of a w-wide image has the eight
+// symmetries of a square.
+bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n);
+
+// The user the session's programs run as; nothing when running as root and
+// the test user is missing.
+struct SessionUser {
+    uid_t uid;
+    gid_t gid;
+    bool switchTo;  // false: the user running the tests
+};
+std::optional<SessionUser> sessionUser();
+
+class SessionProcess {
+public:
+    SessionProcess() = default;
+    // Starts `args` as `user` with exactly `env`, its output to `log`.
+    SessionProcess(const SessionUser& user, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::filesystem::path& log);
+    ~SessionProcess();
+    SessionProcess(SessionProcess&& other) noexcept;
+    SessionProcess& operator=(SessionProcess&& other) noexcept;
+
+    pid_t pid() const { return pid_; }
+    // The exit status once the process ended (128 + signal for a signal).
+    std::optional<int> poll();
+    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void signal(int sig);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row-major
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+class SwayTestServer {
+public:
+    // A headless sway whose config file holds `config` (one command a line),
+    // with one output, HEADLESS-1.
+    explicit SwayTestServer(const std::string& config);
+    ~SwayTestServer();
+    SwayTestServer(const SwayTestServer&) = delete;
+    SwayTestServer& operator=(const SwayTestServer&) = delete;
+
+    // Whether sway runs; when not, why.
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+
+    // The session's runtime folder, and the program's data folder in it.
+    const std::filesystem::path& runtimeDir() const { return runtime_; }
+    std::filesystem::path dataDir() const { return runtime_ / "data"; }
+    // The copy of the program under test.
+    std::filesystem::path program() const { return runtime_ / "bin" / "plorvane"; }
+    // The environment of a program of the session, with `extra` added.
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
+
+    // Starts a program in the session; its output goes to a log named by
+    // its first argument.
+    SessionProcess start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
+    // Runs a program of the session to its end; true when it ended with 0.
+    bool run(const std::vector<std::string>& args, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The whole layout of the outputs as grim sees it, with the pointer's
+    // image drawn in when `withPointer`; empty on failure.
+    Screenshot screenshot(bool withPointer = false);
+    // Presses and releases a key through a virtual keyboard (wtype). The
+    // keyboard appears first and the key follows a moment later: a key of
+    // a keyboard that comes and goes at once may reach no client.
+    bool typeKey(const std::string& key);
+    // Starts the virtual mouse (virtual_pointer.cpp) with these steps.
+    SessionProcess mouse(const std::vector<std::string>& steps);
+    // Runs swaymsg with these arguments; true when it succeeded.
+    bool swaymsg(const std::vector<std::string>& args);
+    // What a file in the runtime folder holds ("" when none).
+    std::string log(const std::string& name) const;
+    // Gives a file the test made to the session's user.
+    void handOver(const std::filesystem::path& path) const;
+    // Ends sway at once, as a crash would.
+    void kill();
+
+private:
+    std::optional<SessionUser> user_;
+    TempDir dir_;
+    std::filesystem::path runtime_;
+    SessionProcess sway_;
+    std::string waylandDisplay_;
+    std::string swaySock_;
+    bool ok_ = false;
+    std::string why_;
+    int runs_ = 0;
+};
+
+}  // namespace plorvane::testing
