@@ -39,9 +39,10 @@ come from its settings file or from xscreensaver's settings window.
 .
 It runs full screen on its own (plorvane /S), as an xscreensaver module
 (its description for xscreensaver's settings window is included), or
-renders one picture to a PNG or BMP file without a display. It speaks to
-the X server through xcb alone; its own configuration dialog comes with the
-package plorvane-settings.")
+renders one picture to a PNG or BMP file without a display; on a Wayland
+desktop it runs as a Wayland program. It speaks the display's protocol
+through xcb or libwayland-client alone; its own configuration dialog comes
+with the package plorvane-settings.")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "plorvane-settings")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "xscreensaver")
 
