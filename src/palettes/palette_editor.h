@@ -69,7 +69,7 @@ public:
     Colour lastPickedColour() const { return numcolor2; }
     // The palette file last chosen on the load page (`drawing68`).
     const std::string& lastChosenFile() const { return drawing68; }
-    // The palette files as the load page lists them.
+    // The palette files as the load page lists them (their names as text).
     const std::vector<std::string>& paletteFiles() const { return File2.entries(); }
 
 private:
@@ -102,6 +102,8 @@ private:
     // Back to the swatch page from the save or load page.
     void leaveFilePage();
     void refreshFileLists();
+    // The file name behind the selected entry of `list`; empty when none is.
+    std::string listedFile(const ListBox& list) const;
     void showFailure(const std::string& reason);
     void hideFailure();
     void saveMainDrawing();
@@ -117,7 +119,9 @@ private:
     int colormode4 = 0;
     PaletteSlots palcopy{};
     Colour numcolor2 = 0;
-    std::string drawing68;
+    std::string drawing68;  // the file's own name, as listed
+    // The palette files behind the entries of File2 and File3, in their order.
+    std::vector<std::string> fileNames_;
     SpritePlace savedSprite_;  // abb2, dbb2, awb2, bwb2
     // The main page's drawing while the editor covers it.
     Surface mainDrawing_;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/file_list.h"
 #include "platform/file_system.h"
 
 namespace plorvane {
@@ -21,11 +22,11 @@ bool DataFolder::ensureExists(std::string* error) const {
     }
     std::string reason;
     if (!makePrivateFolder(root_, reason)) {
-        if (error) *error = root_.string() + ": cannot create the folder: " + reason;
+        if (error) *error = pathText(root_) + ": cannot create the folder: " + reason;
         return false;
     }
     if (!std::filesystem::is_directory(root_, ec)) {
-        if (error) *error = root_.string() + ": exists and is not a folder";
+        if (error) *error = pathText(root_) + ": exists and is not a folder";
         return false;
     }
     return true;

@@ -434,6 +434,53 @@ TEST(PaletteEditor, TheLoadPageOffersTheNameChosenBefore) {
     EXPECT_EQ(rig.numsquare, 64);
 }
 
+// A name is cut by letters, not bytes, and a listed file is loaded by its own
+// name even when that name is not text.
+TEST(PaletteEditor, NamesKeepWholeLettersAndListedFilesTheirOwnBytes) {
+    EditorRig rig;
+    rig.setPalette({A, B, C}, 4);
+    ASSERT_TRUE(rig.enterEditor());
+    std::string elevenE;
+    for (int i = 0; i < 11; ++i) elevenE += "\xc3\xa9";
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    ASSERT_TRUE(rig.Text11().typeOver(elevenE));
+    EXPECT_EQ(rig.Text11().text(), elevenE);  // 11 letters fit the field's 19
+    ASSERT_TRUE(rig.click("Done"));
+    ASSERT_EQ(rig.editor->state(), 1);
+    const std::string fileName = elevenE + ".palette";
+    EXPECT_EQ(rig.File2().entries(), std::vector<std::string>{fileName});
+#ifdef _WIN32
+    EXPECT_TRUE(fs::exists(rig.dir.path() / fs::path(std::wstring(11, L'\u00e9') + L".palette")));
+#else
+    EXPECT_TRUE(fs::exists(rig.dir / fileName));
+#endif
+
+    ASSERT_TRUE(rig.click("Reset Colors"));
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), fileName);
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, B, C}));
+
+#ifndef _WIN32
+    // "caf" and a Latin-1 "é": bytes that are no UTF-8. The list and the
+    // field show a replacement character; Done loads the file itself.
+    writeFile(rig.dir / "caf\xe9.palette", "255\r\n0\r\n");
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    const std::string shown = "caf\xef\xbf\xbd.palette";
+    ASSERT_EQ(rig.File2().entries(), (std::vector<std::string>{shown, fileName}));
+    ASSERT_TRUE(rig.File2().clickEntry(0));
+    EXPECT_EQ(rig.Text7().text(), shown);
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.palette(), std::vector<std::int32_t>{255});
+    // The load page opens again on that file.
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), shown);
+    EXPECT_EQ(rig.editor->lastChosenFile(), "caf\xe9.palette");
+#endif
+}
+
 TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
     struct Case {
         const char* name;
@@ -442,9 +489,16 @@ TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
         const char* reasonHas;
     };
     for (const Case& c : std::vector<Case>{
-             {"no name", nullptr, false, "type a name"},
-             {"only an extension", ".palette", false, "type a name"},
-             {"a slash", "a/b", false, "cannot hold /"},
+             {"no name", nullptr, false, "type a name for the palette first"},
+             {"blanks", "   ", false, "blanks alone are no name"},
+             {"only an extension", ".palette", false, "first full stop (.), so nothing is left of \".palette\""},
+             {"a way up", "../evil", false, "first full stop (.), so nothing is left of \"../evil\""},
+             {"two stops", "..", false, "nothing is left of \"..\""},
+             {"hidden", ".hidden", false, "nothing is left of \".hidden\""},
+             {"a slash", "a/b", false, "cannot hold < > : \" / \\ | ? * or control"},
+             {"a drive", "D:x", false, "cannot hold < > :"},
+             {"a stream", "ab:c", false, "cannot hold < > :"},
+             {"a device", "Con", false, "Con is the name of a device on Windows"},
              {"a missing folder", "mine", true, "mine.palette"},
          }) {
         SCOPED_TRACE(c.name);

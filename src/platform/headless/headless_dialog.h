@@ -71,7 +71,8 @@ public:
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
 
-    // The user selects the whole text and types `keys`, one key at a time:
+    // The user selects the whole text and types `keys` (UTF-8), one key, one
+    // character, at a time:
     // each key that fits replaces the selection or is appended (the first
     // key replaces all the text), runs the change handler, then the key-up
     // handler; a key past the length limit changes nothing but is still

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/file_list.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 
@@ -97,7 +98,7 @@ bool makePrivateFolder(const std::filesystem::path& folder, std::string& reason)
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
     auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
+        if (error) *error = pathText(path) + ": " + std::move(reason);
         return false;
     };
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -147,7 +148,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
 
 bool writeFileInPlace(const std::filesystem::path& path, std::string_view content, std::string* error) {
     auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
+        if (error) *error = pathText(path) + ": " + std::move(reason);
         return false;
     };
     // OPEN_ALWAYS, not CREATE_ALWAYS: nothing is emptied before the type is known.
