@@ -240,6 +240,9 @@ void shapes5::activate() {
     if (readDialogSettings(setup_.data.settingsFile(), read)) {
         settings = read.fields;
         palcolors = read.palcolors;
+        // The count of a hand-edited file may show fewer slots than it
+        // holds colours: Done would then write only those.
+        numcolors = slotCountFor(palcolors);
         mpattern2 = read.mpattern2;
         showSettingsInControls();
     }

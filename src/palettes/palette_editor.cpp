@@ -458,7 +458,9 @@ void PaletteEditor::onCommand12Click() {
             form_.refresh();
             return;
         }
+        // The file's own count may show fewer slots than it holds colours.
         PaletteState p = paletteState();
+        p.numcolors = slotCountFor(p.palcolors);
         p.numsquare = 1;
         moveToFreeSlot(p);
         store(p);

@@ -17,6 +17,8 @@ namespace {
 
 using testing::DialogRun;
 using testing::readFile;
+using testing::writeFile;
+using testing::doneWithDefaults;
 
 // The shown button with this caption (the editor's "Done" and "Cancel"
 // share their captions with the main page's).
@@ -121,6 +123,42 @@ TEST(ConfigDialogEditor, ThreeShadesSavedAsMineBecomeTheUserDefinedColours) {
     ASSERT_TRUE(readPaletteFile(run.data.paletteFolder() / "mine.palette", saved, count));
     EXPECT_EQ(saved, back.palcolors);
     EXPECT_EQ(count, 4);
+}
+
+// Ten colours under a count of 2, from the settings file or a palette file:
+// all ten are shown and Done writes all ten.
+TEST(ConfigDialogEditor, DoneWritesEveryColourThatWasReadWhateverTheFilesCount) {
+    PaletteSlots ten{};
+    for (int i = 1; i <= 10; ++i) ten[static_cast<std::size_t>(i)] = 1000 * i + 7;
+    for (const bool fromPaletteFile : {false, true}) {
+        SCOPED_TRACE(fromPaletteFile ? "loaded palette file" : "settings file");
+        DialogRun run(1024, 768);
+        // A hand-edited settings file: the count 2 on line 1, ten colours below.
+        SettingsFields f = doneWithDefaults();
+        f.numcolors = 2;
+        const std::string firstLine = settingsFileText(f, {});
+        f.numcolors = 64;
+        const std::string all = settingsFileText(f, fromPaletteFile ? PaletteSlots{} : ten);
+        std::filesystem::create_directories(run.data.root());
+        writeFile(run.data.settingsFile(),
+                  firstLine.substr(0, firstLine.find('\n') + 1) + all.substr(all.find('\n') + 1));
+        std::filesystem::create_directories(run.data.paletteFolder());
+        writeFile(run.data.paletteFolder() / "ten.palette", paletteFileText(ten, 2));
+        shapes5& d = run.open();
+        ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+        if (fromPaletteFile) {
+            ASSERT_TRUE(run.chooseShown("Options", "Load color-palette"));
+            ASSERT_TRUE(shownButton(run.form(), "Done")->click());
+        }
+        EXPECT_EQ(d.numcolors, 11);
+        EXPECT_EQ(d.numsquare, 11);
+        ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.palcolors, ten);
+        EXPECT_EQ(back.fields.numcolors, 11);
+    }
 }
 
 TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereItWas) {

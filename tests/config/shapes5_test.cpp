@@ -270,7 +270,7 @@ TEST(ConfigDialog, OpensWithTheFilesValuesInTheControls) {
     EXPECT_EQ(d.Check3->value(), 1);
     EXPECT_EQ(d.palcolors[1], 255);
     EXPECT_EQ(d.palcolors[2], -3);
-    EXPECT_EQ(d.numcolors, 2);
+    EXPECT_EQ(d.numcolors, 3);  // the two colours and the empty slot after them
     // The first preview is a single shape; its size field was read by the
     // generator and limited to 400.
     EXPECT_EQ(d.generatorState().bbmv, 1);
@@ -738,7 +738,7 @@ TEST(ConfigDialog, ARandomPalettePreviewLeavesTheEditedPaletteAlone) {
         EXPECT_EQ(d.generatorState().numcolors, 5);
         // ...and the palette being edited is as it was.
         EXPECT_EQ(d.palcolors, edited);
-        EXPECT_EQ(d.numcolors, 3);
+        EXPECT_EQ(d.numcolors, 4);  // as the dialog read it: three colours and an empty slot
         EXPECT_EQ(d.numsquare, 2);
     }
     ASSERT_TRUE(DialogRun::button(d.Command3).click());
@@ -746,7 +746,7 @@ TEST(ConfigDialog, ARandomPalettePreviewLeavesTheEditedPaletteAlone) {
     ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
     EXPECT_EQ(back.palcolors[1], 255);
     EXPECT_EQ(back.palcolors[3], -4);
-    EXPECT_EQ(back.fields.numcolors, 3);
+    EXPECT_EQ(back.fields.numcolors, 4);
 }
 
 }  // namespace

@@ -434,6 +434,50 @@ TEST(PaletteEditor, TheLoadPageOffersTheNameChosenBefore) {
     EXPECT_EQ(rig.numsquare, 64);
 }
 
+// A file's last line, the count, does not decide how much of it is shown:
+// every colour it holds is, with one empty slot after the last.
+TEST(PaletteEditor, ALoadShowsEveryColourTheFileHoldsWhateverItsCount) {
+    const auto colours = [](int n) {
+        std::string text;
+        for (int i = 1; i <= 64; ++i) text += std::to_string(i <= n ? 1000 * i + 7 : 0) + "\r\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int numcolors;  // after the load
+        int numsquare;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"count below the colours", colours(10) + "2\r\n", 11, 11},
+             {"no count line", colours(10), 11, 11},
+             {"count above the colours", colours(10) + "40\r\n", 11, 11},
+             {"a gap: the colours after it are shown too", "5\r\n0\r\n7\r\n" + std::string() + "3\r\n", 64, 2},
+             {"64 colours, count 1", colours(64) + "1\r\n", 64, 64},
+             {"an empty file", "", 1, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        EditorRig rig(1024, 768);
+        writeFile(rig.dir / "ten.palette", c.file);
+        rig.setPalette({A, B}, 3);
+        ASSERT_TRUE(rig.enterEditor());
+        ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+        ASSERT_TRUE(rig.click("Done"));
+        ASSERT_EQ(rig.editor->state(), 1);
+        EXPECT_EQ(rig.numcolors, c.numcolors);
+        EXPECT_EQ(rig.numsquare, c.numsquare);
+        // Every shown slot has its cell, whole on the page, and can be selected.
+        const std::vector<SwatchCell> cells = swatchCells(c.numcolors, 1024, 768);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(c.numcolors));
+        const SwatchCell& selected = cells[static_cast<std::size_t>(c.numsquare - 1)];
+        EXPECT_EQ(rig.surface.pixelAt(selected.x, selected.y - 2), consoleColour(12));
+        EXPECT_EQ(rig.surface.pixelAt(cells.back().x + 54, cells.back().y + 22),
+                  cells.back().slot == c.numsquare ? consoleColour(12) : consoleColour(0));
+        rig.pressSwatch(c.numcolors == 1 ? 1 : c.numcolors - 1);
+        EXPECT_EQ(rig.numsquare, c.numcolors == 1 ? 1 : c.numcolors - 1);
+    }
+}
+
 // A name is cut by letters, not bytes, and a listed file is loaded by its own
 // name even when that name is not text.
 TEST(PaletteEditor, NamesKeepWholeLettersAndListedFilesTheirOwnBytes) {
