@@ -270,8 +270,11 @@ void shapes5::showSettingsInControls() {
         tfast->setChecked(true);
         tslow->setChecked(false);
     }
+    // The display animates a single shape only when `smode2` is 0: any other
+    // value (a hand-edited file) is stationary here too, as the menu shows.
+    if (smode2 != 0) smode2 = 1;
     smove->setChecked(smode2 == 0);
-    xmove->setChecked(smode2 != 0);
+    xmove->setChecked(smode2 == 1);
 
     // A mode other than 0 or 1 (a hand-edited file) counts as pattern mode:
     // otherwise the preview would draw nothing and the test run would hide

@@ -298,6 +298,33 @@ TEST(ConfigDialog, APatternModeOtherThanZeroOrOneCountsAsPatternMode) {
     EXPECT_EQ(back.fields.mpattern, 1);
 }
 
+// The display animates a single shape only when `smode2` is 0: any other
+// value from a hand-edited file is stationary in the dialog too.
+TEST(ConfigDialog, AMotionModeOtherThanZeroIsStationaryAsTheDisplayTakesIt) {
+    for (const double smode2 : {0.0, 1.0, 2.0, -1.0, 0.5, 7.0}) {
+        SCOPED_TRACE(smode2);
+        const bool animated = smode2 == 0;
+        DialogRun run;
+        SettingsFields f = doneWithDefaults();
+        f.smode2 = smode2;
+        f.mpattern = 0;
+        run.writeSettingsFile(f);
+        shapes5& d = run.open();
+        EXPECT_EQ(d.smove->checked(), animated);
+        EXPECT_EQ(d.xmove->checked(), !animated);
+        ASSERT_TRUE(run.choose(kTestRun));
+        run.wait(12);  // past the next picture of the test run
+        EXPECT_GE(d.picturesMade(), 2);
+        EXPECT_EQ(d.Picture1().visible(), animated);
+        EXPECT_EQ(d.spriteLoop().running(), animated);
+        ASSERT_TRUE(run.choose(kLeaveTestRun));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.fields.smode2, animated ? 0 : 1);
+    }
+}
+
 // ---- Restore, Cancel, close ----
 
 TEST(ConfigDialog, RestoreThenDoneWritesTheDefaultsAndAnEmptyPalette) {
