@@ -242,6 +242,7 @@ private:
     void correctMainFields() override;
     SpritePlace spritePlace() const override;
     void putSprite(const SpritePlace& place) override;
+    bool spriteShown() const override;
     void showSprite() override;
     void hideMainPage() override;
     void showMainPage(bool controls) override;

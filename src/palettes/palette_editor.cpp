@@ -200,6 +200,9 @@ void PaletteEditor::enter() {
     addOptions2Menu();
     addColourMenus();
     if (host_.testRunOn()) savedSprite_ = host_.spritePlace();
+    // What quitting brings back: a moving shape, or none (a pattern, a
+    // stationary shape, no test run).
+    spriteWasShown_ = host_.spriteShown();
     host_.correctMainFields();
     saveMainDrawing();
     PaletteState p = paletteState();
@@ -225,7 +228,7 @@ void PaletteEditor::onQuit2Click() {
     if (testRun) host_.putSprite(savedSprite_);
     setState(0);
     host_.enableTestRunEntries(true);
-    if (testRun && host_.lastPictureSingle()) host_.showSprite();
+    if (testRun && spriteWasShown_) host_.showSprite();
     cop->setVisible(false);
     cop2->setVisible(false);
     options2->setVisible(false);

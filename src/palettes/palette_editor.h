@@ -123,6 +123,7 @@ private:
     // The palette files behind the entries of File2 and File3, in their order.
     std::vector<std::string> fileNames_;
     SpritePlace savedSprite_;  // abb2, dbb2, awb2, bwb2
+    bool spriteWasShown_ = false;  // Picture1 was shown when the editor opened
     // The main page's drawing while the editor covers it.
     Surface mainDrawing_;
     bool haveMainDrawing_ = false;

@@ -191,5 +191,29 @@ TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereI
     EXPECT_NE(std::pair(d.Picture1().left(), d.Picture1().top()), std::pair(left, top));
 }
 
+// A stationary single shape in the test run: the editor opens and quits, and
+// the shape stands still where it stood, no sprite moving over it.
+TEST(ConfigDialogEditor, QuitBringsBackAStationaryShapeStill) {
+    DialogRun run(1024, 768);
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Pattern mode", "Create single shape"}));
+    ASSERT_TRUE(run.choose({"Options", "Shape settings", "Shapes Stationary"}));
+    ASSERT_TRUE(run.choose({"Options", "Test Screen-Saver"}));
+    run.wait(0.5);
+    ASSERT_FALSE(d.Picture1().visible());
+    const std::vector<Colour> still = d.formSurface().pixels();
+
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_FALSE(d.spriteLoop().running());
+    EXPECT_EQ(d.formSurface().pixels(), still);
+    const int left = d.Picture1().left();
+    run.wait(2);
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_EQ(d.Picture1().left(), left);
+    EXPECT_EQ(d.formSurface().pixels(), still);
+}
+
 }  // namespace
 }  // namespace plorvane

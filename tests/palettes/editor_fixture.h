@@ -21,6 +21,7 @@ class FakeMainPage final : public EditorHost {
 public:
     bool testRun = false;
     bool single = false;
+    bool spriteVisible = false;
     SpritePlace place{120, 80, 0.01, -0.01};
     std::vector<std::string> calls;
     int colormode4 = 0;  // as the editor told it
@@ -36,6 +37,7 @@ public:
         calls.push_back("putSprite");
         place = p;
     }
+    bool spriteShown() const override { return spriteVisible; }
     void showSprite() override { calls.push_back("showSprite"); }
     void hideMainPage() override {
         calls.push_back("hideMainPage");

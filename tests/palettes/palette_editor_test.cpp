@@ -98,22 +98,31 @@ TEST(PaletteEditor, QuitBringsBackTheMainPageDrawingFromMemory) {
 }
 
 TEST(PaletteEditor, DuringTheTestRunQuitPutsTheSpriteBackAndRestartsTheTimers) {
-    EditorRig rig;
-    rig.host.testRun = true;
-    rig.host.single = true;
-    rig.surface.filledBox(0, 0, 799, 599, kBorder);
-    rig.surface.filledBox(300, 200, 400, 300, 12345);  // a stationary shape
-    const std::vector<Colour> before = rig.surface.pixels();
-    const SpritePlace atEntry = rig.host.place;
+    // A moving shape comes back moving; a stationary one (no sprite shown)
+    // stays still, drawn on the page.
+    for (const bool moving : {true, false}) {
+        SCOPED_TRACE(moving ? "moving shape" : "stationary shape");
+        EditorRig rig;
+        rig.host.testRun = true;
+        rig.host.single = true;
+        rig.host.spriteVisible = moving;
+        rig.surface.filledBox(0, 0, 799, 599, kBorder);
+        if (!moving) rig.surface.filledBox(300, 200, 400, 300, 12345);  // the shape, drawn
+        const std::vector<Colour> before = rig.surface.pixels();
+        const SpritePlace atEntry = rig.host.place;
 
-    ASSERT_TRUE(rig.enterEditor());
-    rig.host.place = {5, 6, 1, 1};  // the preview moved it on meanwhile
-    rig.host.calls.clear();
-    ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
-    EXPECT_EQ(rig.host.place, atEntry);
-    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"putSprite", "enableTestRunEntries", "showSprite",
-                                                        "showMainPage", "restartTestRunTimers"}));
-    EXPECT_EQ(rig.surface.pixels(), before);
+        ASSERT_TRUE(rig.enterEditor());
+        rig.host.spriteVisible = false;  // hidden behind the editor
+        rig.host.place = {5, 6, 1, 1};   // the preview moved it on meanwhile
+        rig.host.calls.clear();
+        ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
+        EXPECT_EQ(rig.host.place, atEntry);
+        std::vector<std::string> calls = {"putSprite", "enableTestRunEntries", "showMainPage",
+                                          "restartTestRunTimers"};
+        if (moving) calls.insert(calls.begin() + 2, "showSprite");
+        EXPECT_EQ(rig.host.calls, calls);
+        EXPECT_EQ(rig.surface.pixels(), before);
+    }
 }
 
 // ---- Operations on the swatch page ------------------------------------------------
