@@ -353,8 +353,25 @@ void shapes5::Command77_Click() { end(); }
 void shapes5::Form_CloseRequest() { end(); }
 void shapes5::quit_Click() { end(); }
 
+// Escape goes back one step: from a page of the palette editor towards the
+// main page, out of the test run, and only on the main page out of the
+// dialog (as Cancel). Enter presses the "Done" of the page shown.
 void shapes5::Form_KeyDown(Key key) {
-    if (key == Key::Escape) end();
+    if (key == Key::Escape) {
+        if (editor_->state() != 0) {
+            editor_->backOneStep();
+        } else if (ssmode == 1) {
+            regmode_Click();
+        } else {
+            Command77_Click();
+        }
+    } else if (key == Key::Enter) {
+        if (editor_->state() != 0) {
+            editor_->pressDone();
+        } else if (Command3->visible() && Command3->enabled()) {
+            Command3_Click();
+        }
+    }
 }
 
 void shapes5::end() {

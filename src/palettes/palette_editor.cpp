@@ -241,6 +241,27 @@ void PaletteEditor::onQuit2Click() {
     form_.refresh();
 }
 
+void PaletteEditor::backOneStep() {
+    switch (colormode4) {
+        case 1:
+            onQuit2Click();
+            break;
+        case 2:
+            leaveShadePage();
+            break;
+        case 3:
+        case 4:
+            onCommand13Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void PaletteEditor::pressDone() {
+    if (colormode4 == 3 || colormode4 == 4) onCommand12Click();
+}
+
 void PaletteEditor::mousePressed(const FormMousePress& press) {
     if (colormode4 == 1) selectSlot(press.x, press.y);
     else if (colormode4 == 2) pickShade(press.x, press.y);
@@ -319,6 +340,10 @@ void PaletteEditor::pickShade(int x, int y) {
     PaletteState p = paletteState();
     putColour(p, static_cast<std::int32_t>(numcolor2));
     store(p);
+    leaveShadePage();
+}
+
+void PaletteEditor::leaveShadePage() {
     setState(1);
     options2->setVisible(true);
     white->setEnabled(true);

@@ -57,6 +57,11 @@ public:
     void enter();
     // `colormode4`: 0 main page, 1 swatches, 2 shades, 3 save, 4 load.
     int state() const { return colormode4; }
+    // Escape: back one step. The swatch page quits to the main page, a shade
+    // page goes back to the swatch page, the save and load pages cancel.
+    void backOneStep();
+    // Enter: the save and load pages' "Done"; nothing on the other pages.
+    void pressDone();
     // A mouse button pressed on the form's drawing: selects a swatch on the
     // swatch page, picks a shade on a shade page; nothing elsewhere.
     void mousePressed(const FormMousePress& press);
@@ -90,6 +95,8 @@ private:
 
     void selectSlot(int x, int y);
     void pickShade(int x, int y);
+    // From a shade page back to the swatch page, with or without a pick.
+    void leaveShadePage();
 
     // `colormode4`, told to the host as it changes.
     void setState(int state);

@@ -143,7 +143,10 @@ public:
     virtual void setClickHandler(ClickHandler handler) = 0;
 };
 
-enum class Key { Escape, Other };
+// A key as a form tells them apart. Enter is the Return key or the keypad's
+// Enter, not taken by a focused button (which it presses); no key is
+// reported while a menu is open or the menu bar has the keyboard.
+enum class Key { Escape, Enter, Other };
 
 struct FormMousePress {
     int button = 1;  // 1 left, 2 right, 4 middle
@@ -167,7 +170,8 @@ public:
     // A new menu at the end of the menu bar.
     virtual MenuItem& addMenu(const std::string& caption) = 0;
 
-    // A key pressed anywhere in the form (Escape also in a text field).
+    // A key pressed anywhere in the form (Escape and Enter also in a text
+    // field).
     virtual void setKeyHandler(std::function<void(Key)> handler) = 0;
     // A mouse button pressed on the drawing area, not on a control.
     virtual void setMousePressHandler(std::function<void(const FormMousePress&)> handler) = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +215,169 @@ TEST(ConfigDialogEditor, QuitBringsBackAStationaryShapeStill) {
     EXPECT_FALSE(d.Picture1().visible());
     EXPECT_EQ(d.Picture1().left(), left);
     EXPECT_EQ(d.formSurface().pixels(), still);
+}
+
+// Escape goes back one step from wherever the user is; every change made on
+// the way (a field, the palette) is still there for Done.
+TEST(ConfigDialogKeys, EscapeGoesBackOneStepAndKeepsTheWork) {
+    struct Step {
+        int colormode4;
+        double ssmode;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DialogRun&)> reach;
+        std::vector<Step> afterEachEscape;  // down to the main page
+    };
+    const auto pickBlue = [](DialogRun& r) {
+        ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+        ASSERT_TRUE(r.chooseShown("Choose color", "Blue"));
+        r.form().pressMouse({1, 8 + 4 * 104 + 40, 132 + 16});  // shade 12
+    };
+    const std::vector<Case> cases = {
+        {"swatch page", pickBlue, {{0, 0}}},
+        {"shade page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Choose color", "Red"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"typing on the save page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+             ASSERT_TRUE(r.form().textField(3840, 240)->typeOver("half"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"load page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Load color-palette"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"test run",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Quit to main page"));
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+         },
+         {{0, 0}}},
+        {"editor during the test run",
+         [&](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+             pickBlue(r);
+         },
+         {{0, 1}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        shapes5& d = run.open();
+        ASSERT_TRUE(DialogRun::text(d.Text2).typeOver("300"));
+        c.reach(run);
+        ASSERT_EQ(d.palcolors[1], 16711680);
+        for (const Step& step : c.afterEachEscape) {
+            run.form().pressKey(Key::Escape);
+            ASSERT_FALSE(d.ended());
+            EXPECT_EQ(d.colormode4, step.colormode4);
+            EXPECT_EQ(d.ssmode, step.ssmode);
+        }
+        // On the main page, as it was.
+        EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+        EXPECT_TRUE(d.Command3->visible());
+        EXPECT_EQ(d.Text2->text(), "300");
+        EXPECT_EQ(d.palcolors[1], 16711680);
+        EXPECT_FALSE(std::filesystem::exists(run.data.paletteFolder() / "half.palette"));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.fields.swidth, 300);
+        EXPECT_EQ(back.palcolors[1], 16711680);
+    }
+}
+
+TEST(ConfigDialogKeys, EscapeOnAShadePageShowsTheSwatchPageAsAPickWould) {
+    DialogRun run;
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    const std::vector<Colour> swatches = d.formSurface().pixels();
+    ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
+    ASSERT_FALSE(run.form().menu({"Choose non-color", "White"})->reachable());
+    run.form().pressKey(Key::Escape);
+    EXPECT_EQ(d.colormode4, 1);
+    EXPECT_EQ(d.formSurface().pixels(), swatches);
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
+    EXPECT_TRUE(run.form().menu({"Choose non-color", "White"})->reachable());
+    EXPECT_EQ(d.palcolors[1], 0);  // nothing picked
+    EXPECT_EQ(d.numsquare, 1);
+    // The same family opens again.
+    ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
+    EXPECT_EQ(d.colormode4, 2);
+}
+
+// Enter presses the "Done" of the page shown, and nothing where a page has
+// none.
+TEST(ConfigDialogKeys, EnterPressesThePagesDone) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogRun&)> reach;
+        bool ends;
+        int colormode4;  // afterwards, when the dialog stays
+        const char* paletteFile;  // saved by it, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"main page", [](DialogRun&) {}, true, 0, nullptr},
+        {"test run", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"})); }, false, 0, nullptr},
+        {"swatch page", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Edit colors"})); }, false, 1, nullptr},
+        {"shade page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Grey"));
+         },
+         false, 2, nullptr},
+        {"save page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Black"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+             ASSERT_TRUE(r.form().textField(3840, 240)->typeOver("night"));
+         },
+         false, 1, "night.palette"},
+        {"save page without a name",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Black"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+         },
+         false, 3, nullptr},
+        {"load page",
+         [](DialogRun& r) {
+             std::filesystem::create_directories(r.data.paletteFolder());
+             writeFile(r.data.paletteFolder() / "one.palette", "255\r\n0\r\n");
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Options", "Load color-palette"));
+         },
+         false, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        shapes5& d = run.open();
+        ASSERT_TRUE(DialogRun::text(d.Text2).typeOver("300"));
+        c.reach(run);
+        run.form().pressKey(Key::Enter);
+        EXPECT_EQ(d.ended(), c.ends);
+        EXPECT_EQ(run.settingsFileExists(), c.ends);
+        if (c.ends) {
+            DialogSettings back;
+            ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+            EXPECT_EQ(back.fields.swidth, 300);
+            continue;
+        }
+        EXPECT_EQ(d.colormode4, c.colormode4);
+        if (c.paletteFile != nullptr) EXPECT_TRUE(std::filesystem::exists(run.data.paletteFolder() / c.paletteFile));
+        if (std::string(c.name) == "load page") EXPECT_EQ(d.palcolors[1], 255);
+    }
 }
 
 }  // namespace
