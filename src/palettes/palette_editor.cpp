@@ -112,9 +112,13 @@ PaletteEditor::PaletteEditor(DialogForm& form, Surface& surface, EditedPalette p
 void PaletteEditor::addOptions2Menu() {
     if (options2 != nullptr) return;
     options2 = &form_.addMenu("Options");
+    options2->setAccessKey('O');
     scolor = &options2->addItem("Save color-palette");
+    scolor->setAccessKey('S');
     lcolor = &options2->addItem("Load color-palette");
+    lcolor->setAccessKey('L');
     quit2 = &options2->addItem("Quit to main page");
+    quit2->setAccessKey('Q');
     scolor->setClickHandler([this] { onScolorClick(); });
     lcolor->setClickHandler([this] { onLcolorClick(); });
     quit2->setClickHandler([this] { onQuit2Click(); });
@@ -123,14 +127,25 @@ void PaletteEditor::addOptions2Menu() {
 
 void PaletteEditor::addColourMenus() {
     if (cop != nullptr) return;
+    // Access keys: the families' first letters, but "o" for Brown (B is
+    // Blue's); Grey, White and Black by theirs.
+    static constexpr char kFamilyKeys[] = {'B', 'R', 'G', 'P', 'Y', 'o', 'G'};
     cop = &form_.addMenu("Choose color");
+    cop->setAccessKey('C');
     for (std::size_t f = 0; f < kGreyFamily; ++f) {
-        cop->addItem(kShadeFamilies[f].entry).setClickHandler([this, f] { onFamilyClick(f); });
+        MenuItem& family = cop->addItem(kShadeFamilies[f].entry);
+        family.setAccessKey(kFamilyKeys[f]);
+        family.setClickHandler([this, f] { onFamilyClick(f); });
     }
     cop2 = &form_.addMenu("Choose non-color");
-    cop2->addItem(kShadeFamilies[kGreyFamily].entry).setClickHandler([this] { onFamilyClick(kGreyFamily); });
+    cop2->setAccessKey('n');
+    MenuItem& grey = cop2->addItem(kShadeFamilies[kGreyFamily].entry);
+    grey.setAccessKey(kFamilyKeys[kGreyFamily]);
+    grey.setClickHandler([this] { onFamilyClick(kGreyFamily); });
     white = &cop2->addItem("White");
+    white->setAccessKey('W');
     black = &cop2->addItem("Black");
+    black->setAccessKey('B');
     white->setClickHandler([this] { onWhiteOrBlackClick(kEditorWhite); });
     black->setClickHandler([this] { onWhiteOrBlackClick(kEditorBlack); });
     cop->setVisible(false);

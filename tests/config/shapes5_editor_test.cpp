@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -375,9 +376,70 @@ TEST(ConfigDialogKeys, EnterPressesThePagesDone) {
             continue;
         }
         EXPECT_EQ(d.colormode4, c.colormode4);
-        if (c.paletteFile != nullptr) EXPECT_TRUE(std::filesystem::exists(run.data.paletteFolder() / c.paletteFile));
-        if (std::string(c.name) == "load page") EXPECT_EQ(d.palcolors[1], 255);
+        if (c.paletteFile != nullptr) {
+            EXPECT_TRUE(std::filesystem::exists(run.data.paletteFolder() / c.paletteFile));
+        }
+        if (std::string(c.name) == "load page") {
+            EXPECT_EQ(d.palcolors[1], 255);
+        }
     }
+}
+
+// The access keys of the items shown together, from `menu` down: each a
+// letter of its item's caption, none twice among siblings. Returns what is
+// wrong, one line per fault.
+std::vector<std::string> accessKeyFaults(const HeadlessMenuItem& menu, const std::string& path) {
+    std::vector<std::string> faults;
+    std::string seen;
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (const auto& item : menu.items()) {
+        if (!item->visible()) continue;
+        const std::string where = path + " > " + item->caption();
+        const char key = lower(item->accessKey());
+        std::string caption = item->caption();
+        for (char& c : caption) c = lower(c);
+        if (key == 0 || caption.find(key) == std::string::npos) {
+            faults.push_back(where + ": no access key in its caption");
+        } else if (seen.find(key) != std::string::npos) {
+            faults.push_back(where + ": access key '" + std::string(1, key) + "' taken by a sibling");
+        }
+        seen += key;
+        const std::vector<std::string> inner = accessKeyFaults(*item, where);
+        faults.insert(faults.end(), inner.begin(), inner.end());
+    }
+    return faults;
+}
+
+TEST(ConfigDialogKeys, EveryMenuAndEntryShownHasItsOwnAccessKey) {
+    const std::vector<std::pair<const char*, std::function<void(DialogRun&)>>> pages = {
+        {"main page", [](DialogRun&) {}},
+        {"test run", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"})); }},
+        {"swatch page", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Edit colors"})); }},
+        {"shade page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose color", "Green"));
+         }},
+        {"save page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "White"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+         }},
+    };
+    for (const auto& [name, reach] : pages) {
+        SCOPED_TRACE(name);
+        DialogRun run;
+        run.open();
+        reach(run);
+        EXPECT_EQ(accessKeyFaults(run.form().menuBar(), "bar"), std::vector<std::string>{});
+    }
+    // The captions keep their text.
+    DialogRun run;
+    run.open();
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_EQ(run.form().menu({"Options"})->accessKey(), 'O');
+    EXPECT_EQ(run.form().menu({"Pattern mode"})->accessKey(), 'P');
 }
 
 }  // namespace

@@ -31,11 +31,16 @@ bool HeadlessTextField::typeOver(const std::string& keys) {
         const std::string key = keys.substr(at, n);
         at += n;
         const std::string before = text_;
+        std::string typed = text_;
         if (!selectionReplaced) {
-            text_ = key;
-            selectionReplaced = true;
+            typed = key;
         } else if (maxLength_ == 0 || static_cast<int>(utf8Length(text_)) < maxLength_) {
-            text_ += key;
+            typed += key;
+        }
+        // A refused key leaves the text, and its selection, as they were.
+        if (textEditAllowed(kind_, before, typed)) {
+            text_ = typed;
+            selectionReplaced = true;
         }
         if (text_ != before) changed();
         if (keyUp_) keyUp_();

@@ -82,8 +82,9 @@ private:
     Colour background_ = 0xFFFFFF;
 };
 
-// The character limit is kept by a validator rather than by QLineEdit's
-// own maximum length, which would also cut text set by the program.
+// The character limit and the kind of text are kept by a validator rather
+// than by QLineEdit's own maximum length, which would also cut text set by
+// the program.
 class WidgetTextField final : public WidgetControl<TextField, QLineEdit> {
 public:
     WidgetTextField(QWidget* parent, const EventGate& gate);
@@ -93,6 +94,8 @@ public:
     int maxLength() const override { return maxLength_; }
     void setReadOnly(bool readOnly) override { widget_->setReadOnly(readOnly); }
     bool readOnly() const override { return widget_->isReadOnly(); }
+    void setTextKind(TextKind kind) override;
+    TextKind textKind() const override;
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
 

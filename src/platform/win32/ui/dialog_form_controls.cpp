@@ -161,13 +161,27 @@ NativeTextField::NativeTextField(ControlOwner& owner, HWND window)
 void NativeTextField::setText(const std::string& text) {
     if (text == windowText()) return;
     // The control reports the change (EN_CHANGE) before this returns.
+    programSets_ = true;
     setWindowText(text);
+    programSets_ = false;
 }
 
 void NativeTextField::notified(WORD code) {
     if (code != EN_CHANGE) return;
     std::string now = windowText();
     if (now == seen_) return;
+    if (!programSets_ && !textEditAllowed(kind_, seen_, now)) {
+        // Back to the text before the edit, the caret where the edit began.
+        const std::wstring before = wideFromUtf8(seen_);
+        const std::wstring after = wideFromUtf8(now);
+        std::size_t caret = 0;
+        while (caret < before.size() && caret < after.size() && before[caret] == after[caret]) ++caret;
+        programSets_ = true;
+        setWindowText(seen_);
+        programSets_ = false;
+        if (window()) ::SendMessageW(window(), EM_SETSEL, caret, caret);
+        return;
+    }
     seen_ = std::move(now);
     owner_.gate().run(change_);
 }

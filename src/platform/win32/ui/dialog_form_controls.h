@@ -131,7 +131,9 @@ private:
 };
 
 // The character limit is EM_LIMITTEXT's, which holds for typing alone:
-// text set by the program passes whole.
+// text set by the program passes whole. The kind of text is kept after the
+// fact: an edit (typed, pasted) that textEditAllowed refuses is undone
+// before anyone hears of it.
 class NativeTextField final : public NativeControl<TextField> {
 public:
     NativeTextField(ControlOwner& owner, HWND window);
@@ -141,6 +143,8 @@ public:
     int maxLength() const override { return maxLength_; }
     void setReadOnly(bool readOnly) override;
     bool readOnly() const override;
+    void setTextKind(TextKind kind) override { kind_ = kind; }
+    TextKind textKind() const override { return kind_; }
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
     void notified(WORD code) override;
@@ -150,6 +154,8 @@ protected:
 
 private:
     int maxLength_ = 0;
+    TextKind kind_ = TextKind::Any;
+    bool programSets_ = false;  // the text being set is the program's
     // The text as the change handler last saw it: the control reports a
     // change also where an edit left the text as it was.
     std::string seen_;
