@@ -68,6 +68,8 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     createControls();
     createMenus();
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });
+    // The window torn down from outside (another program destroyed it).
+    form_->setHostGoneHandler([this] { Form_Gone(); });
     form_->setKeyHandler([this](Key key) { Form_KeyDown(key); });
     form_->setMousePressHandler([this](const FormMousePress& press) { Form_MouseDown(press); });
     Timer1.setEnabled(false);
@@ -370,6 +372,7 @@ void shapes5::Command3_Click() {
 
 void shapes5::Command77_Click() { end(); }
 void shapes5::Form_CloseRequest() { end(); }
+void shapes5::Form_Gone() { end(); }
 void shapes5::quit_Click() { end(); }
 
 // Escape goes back one step: from a page of the palette editor towards the

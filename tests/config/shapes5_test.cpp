@@ -410,12 +410,13 @@ TEST(ConfigDialog, RestoreThenDoneWritesTheDefaultsAndAnEmptyPalette) {
     EXPECT_EQ(run.settingsFile(), settingsFileText(want, PaletteSlots{}));
 }
 
-TEST(ConfigDialog, CancelCloseAndEscapeLeaveTheFileByteForByte) {
+TEST(ConfigDialog, CancelCloseEscapeAndALostWindowLeaveTheFileByteForByte) {
     const std::string handEdited = " 5 300 0 1 0 4 3 1 0 1 0 2 1 7 0 0 0 0 9 0 0 1 1\r\n 255\r\n";
     const std::vector<std::pair<const char*, std::function<void(DialogRun&, shapes5&)>>> ways = {
         {"Cancel", [](DialogRun&, shapes5& d) { ASSERT_TRUE(DialogRun::button(d.Command77).click()); }},
         {"close", [](DialogRun& r, shapes5&) { r.form().requestClose(); }},
         {"Escape", [](DialogRun& r, shapes5&) { r.form().pressKey(Key::Escape); }},
+        {"window destroyed from outside", [](DialogRun& r, shapes5&) { r.form().form().hostGone(); }},
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);

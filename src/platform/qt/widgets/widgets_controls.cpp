@@ -127,6 +127,9 @@ void WidgetTextField::setText(const std::string& text) {
     limit_->programSets = true;
     widget_->setText(toQString(text));
     limit_->programSets = false;
+    // A field the user is not typing into shows the start of its text (a
+    // long file name: its name, not its extension).
+    if (!widget_->hasFocus()) widget_->setCursorPosition(0);
 }
 
 void WidgetTextField::setTextKind(TextKind kind) { limit_->kind = kind; }
