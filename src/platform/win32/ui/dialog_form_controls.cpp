@@ -43,9 +43,31 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC original = original_;
     switch (message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
+            if (wParam == VK_TAB) {
+                owner_.moveFocus(window, ::GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            if (wParam == VK_RETURN && enterPressed()) {
+                // The button's, not the form's: the form hears only a key.
+                owner_.keyPressed(0);
+                return 0;
+            }
             // Before the control sees it: an EDIT takes Escape for itself.
             owner_.keyPressed(wParam);
+            break;
+        case WM_SYSKEYDOWN:
+            owner_.keyPressed(wParam);
+            break;
+        case WM_CHAR:
+            // Tab, Enter and Escape did their work as keys; as characters
+            // an EDIT would only sound the bell.
+            if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
+            break;
+        case WM_SETFOCUS:
+            owner_.focusChanged(window, true);
+            break;
+        case WM_KILLFOCUS:
+            owner_.focusChanged(window, false);
             break;
         case WM_NCDESTROY:
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -135,6 +157,11 @@ void NativeButton::setCaption(const std::string& caption) {
 
 void NativeButton::notified(WORD code) {
     if (code == BN_CLICKED && usable()) owner_.gate().run(click_);
+}
+
+bool NativeButton::enterPressed() {
+    if (usable()) owner_.gate().run(click_);
+    return true;
 }
 
 // ---- Label ----

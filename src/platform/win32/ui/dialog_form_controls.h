@@ -5,7 +5,8 @@
 // nothing. The form routes WM_COMMAND and the background-colour messages to
 // the control by its window; every control is subclassed, so that a key
 // pressed while it has the keyboard reaches the form's key handler (an
-// EDIT keeps Escape to itself otherwise).
+// EDIT keeps Escape to itself otherwise), Tab moves the keyboard on, and the
+// form hears where the keyboard is.
 
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ public:
     // The control is about to be hidden or disabled: if it has the
     // keyboard, the form takes it, so that typing goes nowhere unseen.
     virtual void releaseFocus(HWND control) = 0;
+    // Tab (or Shift+Tab) in a control: the keyboard goes to the next (or
+    // the previous) control that takes it.
+    virtual void moveFocus(HWND from, bool backwards) = 0;
+    // The control got the keyboard (or lost it: `hasFocus` false).
+    virtual void focusChanged(HWND control, bool hasFocus) = 0;
     // The controls' font, made smaller (down to a floor) until `caption`,
     // wrapped at word breaks, fits `room` (pixels).
     virtual HFONT captionFont(const std::wstring& caption, SIZE room) = 0;
@@ -64,6 +70,9 @@ protected:
     void setCaptionText(const std::string& caption, SIZE inset);
     // A key went up in the window, after the window handled it.
     virtual void keyReleased() {}
+    // Enter went down in the window: true when the control takes it for
+    // itself (a button presses itself), false to let the form have it.
+    virtual bool enterPressed() { return false; }
 
     ControlOwner& owner_;
 
@@ -103,6 +112,7 @@ public:
     bool enabled() const override { return active(); }
 };
 
+// Space presses a focused button (the system's way), and so does Enter.
 class NativeButton final : public NativeControl<Button> {
 public:
     NativeButton(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
@@ -110,6 +120,9 @@ public:
     std::string caption() const override { return caption_; }
     void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
     void notified(WORD code) override;
+
+protected:
+    bool enterPressed() override;
 
 private:
     std::string caption_;
