@@ -615,11 +615,18 @@ TEST_F(NativeDialog, TabMovesTheKeyboardFromControlToControlAndAMarkSurroundsIt)
     EXPECT_TRUE(::PtInRegion(shape, 1, 1));
     EXPECT_FALSE(::PtInRegion(shape, (markRect.right - markRect.left) / 2, (markRect.bottom - markRect.top) / 2));
     ::DeleteObject(shape);
+    second.setText("200");
     tab(win32::controlWindow(first));  // past the label and the hidden button
     ASSERT_EQ(::GetFocus(), win32::controlWindow(second));
+    // Its text selected: what is typed replaces it.
+    DWORD start = 1, end = 0;
+    ::SendMessageW(win32::controlWindow(second), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
     EXPECT_TRUE(surrounds(win32::controlWindow(second)));
     EXPECT_EQ(first.text(), "");  // no tab typed into the fields
-    EXPECT_EQ(second.text(), "");
+    EXPECT_EQ(second.text(), "200");
     ::SetFocus(window);
     EXPECT_FALSE(::IsWindowVisible(mark));
     // The pointer passes through the mark.
@@ -636,10 +643,14 @@ TEST_F(NativeDialog, AFieldRefusesWhatItsKindCannotHoldAndTheProgramsTextPasses)
     typeKeys(edit, "1A.2.3");
     EXPECT_EQ(field.text(), "1.23");
     EXPECT_EQ(changes, (std::vector<std::string>{"1", "1.", "1.2", "1.23"}));
-    // The caret stays where the refused key would have gone.
-    DWORD start = 0, end = 0;
+    // A refused key leaves the text and its selection as they were.
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    typeKeys(edit, "X");
+    DWORD start = 1, end = 0;
     ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, 4u);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(field.text(), "1.23");
     field.setText("2e5");
     EXPECT_EQ(field.text(), "2e5");
     // A backspace that only takes a character out passes.

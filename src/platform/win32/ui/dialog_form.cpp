@@ -250,7 +250,11 @@ void NativeDialogForm::moveFocus(HWND from, bool backwards) {
     // The next visible, enabled control with a tab stop, in the order the
     // controls were made; from the form itself, the first (or the last).
     const HWND next = ::GetNextDlgTabItem(window_, from, backwards ? TRUE : FALSE);
-    if (next && next != from) ::SetFocus(next);
+    if (!next || next == from) return;
+    ::SetFocus(next);
+    // A field reached by Tab has its text selected, as in a dialog box: what
+    // is typed replaces it.
+    if (::SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(next, EM_SETSEL, 0, -1);
 }
 
 void NativeDialogForm::focusChanged(HWND control, bool hasFocus) {

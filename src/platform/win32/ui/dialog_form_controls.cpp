@@ -62,6 +62,7 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
             // Tab, Enter and Escape did their work as keys; as characters
             // an EDIT would only sound the bell.
             if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
+            if (wParam >= 0x20 && wParam != 0x7F && refusesCharacter(static_cast<wchar_t>(wParam))) return 0;
             break;
         case WM_SETFOCUS:
             owner_.focusChanged(window, true);
@@ -214,6 +215,16 @@ void NativeTextField::notified(WORD code) {
 }
 
 void NativeTextField::keyReleased() { owner_.gate().run(keyUp_); }
+
+bool NativeTextField::refusesCharacter(wchar_t character) {
+    if (kind_ == TextKind::Any || !window()) return false;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring before = wideFromUtf8(windowText());
+    if (start > end || end > before.size()) return false;
+    const std::wstring after = before.substr(0, start) + character + before.substr(end);
+    return !textEditAllowed(kind_, utf8FromWide(before), utf8FromWide(after));
+}
 
 void NativeTextField::setMaxLength(int characters) {
     maxLength_ = characters;

@@ -73,6 +73,9 @@ protected:
     // Enter went down in the window: true when the control takes it for
     // itself (a button presses itself), false to let the form have it.
     virtual bool enterPressed() { return false; }
+    // A character typed into the window, before the window takes it: true
+    // to refuse it.
+    virtual bool refusesCharacter(wchar_t) { return false; }
 
     ControlOwner& owner_;
 
@@ -144,9 +147,10 @@ private:
 };
 
 // The character limit is EM_LIMITTEXT's, which holds for typing alone:
-// text set by the program passes whole. The kind of text is kept after the
-// fact: an edit (typed, pasted) that textEditAllowed refuses is undone
-// before anyone hears of it.
+// text set by the program passes whole. The kind of text is kept for a
+// typed character before the control takes it (the text and its selection
+// stay as they were), and for any other edit (a paste) after the fact: an
+// edit that textEditAllowed refuses is undone before anyone hears of it.
 class NativeTextField final : public NativeControl<TextField> {
 public:
     NativeTextField(ControlOwner& owner, HWND window);
@@ -164,6 +168,7 @@ public:
 
 protected:
     void keyReleased() override;
+    bool refusesCharacter(wchar_t character) override;
 
 private:
     int maxLength_ = 0;
