@@ -35,17 +35,26 @@ public:
     WidgetControl(Widget* widget, const EventGate& gate) : widget_(widget), gate_(gate) {}
     void setVisible(bool visible) override {
         visible_ = visible;
+        if (!visible) releaseFocus();
         widget_->setVisible(visible);
     }
     bool visible() const override { return visible_; }
     void setEnabled(bool enabled) override {
         enabled_ = enabled;
+        if (!enabled) releaseFocus();
         widget_->setEnabled(enabled);
     }
     bool enabled() const override { return enabled_; }
     Widget* widget() const { return widget_; }
 
 protected:
+    // A control about to be hidden or disabled gives the keyboard to the
+    // form (its drawing area), not to the next control, which a following
+    // Enter would press: so typing goes nowhere unseen.
+    void releaseFocus() {
+        if (widget_->hasFocus() && widget_->parentWidget()) widget_->parentWidget()->setFocus(Qt::OtherFocusReason);
+    }
+
     Widget* widget_;
     const EventGate& gate_;
 
