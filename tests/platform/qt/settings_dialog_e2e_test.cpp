@@ -97,10 +97,9 @@ protected:
     // `open` opens a menu (Alt and a letter, F10); once its window shows,
     // `then` chooses in it.
     bool inMenu(const std::string& open, const std::vector<std::string>& then) {
-        const xcb_window_t before = server.topMappedChild(server.root());
+        if (!waitUntil([&] { return !server.popupShown(); }, std::chrono::seconds(5))) return false;
         if (!keys({open})) return false;
-        if (!waitUntil([&] { return server.topMappedChild(server.root()) != before; }, std::chrono::seconds(5)))
-            return false;
+        if (!waitUntil([&] { return server.popupShown(); }, std::chrono::seconds(5))) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return then.empty() || keys(then);
     }
@@ -336,16 +335,17 @@ TEST_F(SettingsDialogEndToEnd, EscapeGoesBackOneStepAtATime) {
     EXPECT_FALSE(dialog.poll());
 
     // F10 opens the first menu; Escape closes it, and the dialog stays.
-    const xcb_window_t form = server.topMappedChild(server.root());
     ASSERT_TRUE(inMenu("F10", {"Escape"}));
-    EXPECT_TRUE(waitUntil([&] { return server.topMappedChild(server.root()) == form; })) << "the menu stayed";
+    EXPECT_TRUE(waitUntil([&] { return !server.popupShown(); })) << "the menu stayed";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(dialog.poll());
 
     // On the main page Escape is Cancel (once the menu bar, if it kept the
     // keyboard, has let it go).
     ASSERT_TRUE(keys({"Escape"}));
-    if (!dialog.wait(std::chrono::seconds(2))) ASSERT_TRUE(keys({"Escape"}));
+    if (!dialog.wait(std::chrono::seconds(2))) {
+        ASSERT_TRUE(keys({"Escape"}));
+    }
     ASSERT_EQ(dialog.wait(), std::optional<int>(0));
     EXPECT_FALSE(std::filesystem::exists(settingsFile()));
 }
