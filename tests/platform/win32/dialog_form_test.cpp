@@ -659,6 +659,16 @@ TEST_F(NativeDialog, AFieldRefusesWhatItsKindCannotHoldAndTheProgramsTextPasses)
     EXPECT_EQ(field.text(), "25");
 }
 
+// The load page's narrow field with a long file name: its start shows.
+TEST_F(NativeDialog, AFieldSetByTheProgramShowsTheStartOfItsText) {
+    TextField& field = form->addTextField({1680, 240, 975, 285});
+    field.setReadOnly(true);
+    field.setText("a rather long palette name.palette");
+    const LRESULT first = ::SendMessageW(win32::controlWindow(field), EM_POSFROMCHAR, 0, 0);
+    EXPECT_GE(static_cast<short>(LOWORD(first)), 0);
+    EXPECT_LT(static_cast<short>(LOWORD(first)), 10);
+}
+
 TEST_F(NativeDialog, MenuCaptionsMarkTheirAccessKeysForTheSystem) {
     MenuItem& options = form->addMenu("Options");
     options.setAccessKey('O');
