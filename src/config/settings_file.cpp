@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "config/settings_overrides.h"
-#include "platform/file_list.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 

@@ -6,7 +6,7 @@
 
 #include "generator/generator_context.h"
 #include "palettes/shade_tables.h"
-#include "platform/file_list.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane::generator_detail {
 

@@ -9,8 +9,7 @@
 #include "palettes/palette_file.h"
 #include "palettes/shade_tables.h"
 #include "palettes/swatch_display.h"
-#include "platform/file_list.h"
-#include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 namespace {

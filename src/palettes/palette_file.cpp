@@ -10,6 +10,7 @@
 #include "platform/file_list.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 

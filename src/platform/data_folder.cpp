@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "platform/file_list.h"
 #include "platform/file_system.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 

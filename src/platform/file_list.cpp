@@ -1,30 +1,11 @@
 #include "platform/file_list.h"
 
 #include <algorithm>
-#include <exception>
 #include <system_error>
 
+#include "platform/utf8_text.h"
+
 namespace plorvane {
-
-std::filesystem::path pathFromUtf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::optional<std::string> utf8FromPath(const std::filesystem::path& path) {
-    try {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::string pathText(const std::filesystem::path& path) {
-    if (std::optional<std::string> text = utf8FromPath(path)) return *text;
-    std::string ascii;
-    for (const auto c : path.native()) ascii += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    return ascii;
-}
 
 bool FileList::setPath(const std::filesystem::path& folder) {
     std::error_code ec;

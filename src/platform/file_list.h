@@ -8,23 +8,11 @@
 // the same file wherever the list is read.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plorvane {
-
-// A file name held as UTF-8 text made a path, and a path as UTF-8 text. On
-// Windows the text goes through UTF-16, never through the code page of the
-// locale (which cannot hold every name and would change the bytes); on
-// POSIX systems the bytes stay as they are. A path that cannot be written
-// as UTF-8 (a Windows name with a lone surrogate) gives nothing.
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::optional<std::string> utf8FromPath(const std::filesystem::path& path);
-// The path as text for a message: as utf8FromPath, or its printable
-// ASCII with "?" for the rest when it cannot be UTF-8.
-std::string pathText(const std::filesystem::path& path);
 
 // The names of the files in `folder` that match `pattern` ("*" or "*.EXT",
 // the extension compared exactly), sorted by the bytes of their names.

@@ -63,24 +63,6 @@ std::int64_t roundHalfEven(double v);
 // for very large or very small magnitudes).
 std::string formatNumber(double v);
 
-// ---- UTF-8 text -------------------------------------------------------------
-//
-// Text inside the program is UTF-8. A character is one well-formed UTF-8
-// sequence (no surrogates, no overlong forms); a byte that starts none counts
-// as one character of its own.
-
-// The bytes of the well-formed sequence that starts at `at`; 0 when none does.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t at);
-// Whether all of `text` is well-formed UTF-8.
-bool isUtf8(std::string_view text);
-// How many characters `text` holds.
-std::size_t utf8Length(std::string_view text);
-// The first `characters` characters of `text`, never cut inside one.
-std::string_view utf8Prefix(std::string_view text, std::size_t characters);
-// `text` with each byte that starts no well-formed sequence shown as U+FFFD,
-// the replacement character: text that can be shown as it is.
-std::string utf8Shown(std::string_view text);
-
 // Builds the text of a file line by line; every line ends with CR LF.
 class LineWriter {
 public:

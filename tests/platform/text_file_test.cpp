@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 #include <gtest/gtest.h>
 

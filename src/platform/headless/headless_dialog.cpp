@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 

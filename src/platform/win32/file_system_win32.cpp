@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/file_list.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 
