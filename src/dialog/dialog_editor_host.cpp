@@ -32,6 +32,8 @@ void shapes5::putSprite(const SpritePlace& place) {
     placePicture1();
 }
 
+bool shapes5::spriteShown() const { return Picture1_->visible(); }
+
 void shapes5::showSprite() {
     Picture1_->setVisible(true);
     updateSpriteLoop();

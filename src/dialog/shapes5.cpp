@@ -68,6 +68,8 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     createControls();
     createMenus();
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });
+    // The window torn down from outside (another program destroyed it).
+    form_->setHostGoneHandler([this] { Form_Gone(); });
     form_->setKeyHandler([this](Key key) { Form_KeyDown(key); });
     form_->setMousePressHandler([this](const FormMousePress& press) { Form_MouseDown(press); });
     Timer1.setEnabled(false);
@@ -99,12 +101,18 @@ void shapes5::createControls() {
         l.setBackground(background);
         return &l;
     };
-    const auto field = [&f](const TwipRect& r, const char* text, int maxLength) {
+    // The fields take numbers: digits, and a decimal point where the value
+    // keeps its fractions (the seconds are made whole; smoothness has room
+    // for one digit only).
+    const auto field = [&f](const TwipRect& r, const char* text, int maxLength, TextKind kind) {
         TextField& t = f.addTextField(r);
         t.setText(text);
         t.setMaxLength(maxLength);
+        t.setTextKind(kind);
         return &t;
     };
+    constexpr TextKind kDecimal = TextKind::Decimal;
+    constexpr TextKind kDigits = TextKind::Digits;
     const auto check = [&f](const TwipRect& r, const char* caption) {
         CheckBox& c = f.addCheckBox(r);
         c.setCaption(caption);
@@ -117,17 +125,17 @@ void shapes5::createControls() {
     Command3 = button({9600, 240, 1215, 495}, "Done", &shapes5::Command3_Click, this);
     Command77 = button({9600, 1200, 1215, 495}, "Cancel", &shapes5::Command77_Click, this);
     Label2 = label({120, 1560, 1935, 255}, "Size of shape: (40 to 400):", kGreen);
-    Text2 = field({2040, 1560, 375, 285}, "200", 3);
+    Text2 = field({2040, 1560, 375, 285}, "200", 3, kDecimal);
     Label3 = label({120, 2160, 1815, 255}, "Detail of shape (1 to 25):", kLightCyan);
-    Text3 = field({1920, 2160, 375, 285}, "16", 2);
+    Text3 = field({1920, 2160, 375, 285}, "16", 2, kDecimal);
     Label1 = label({2520, 2640, 2175, 255}, "Complexity of shape (0 to 20):", kGreen);
-    Text1 = field({4680, 2640, 375, 285}, "0", 2);
+    Text1 = field({4680, 2640, 375, 285}, "0", 2, kDecimal);
     Label1->setVisible(false);
     Text1->setVisible(false);
     Label9 = label({120, 3120, 1455, 255}, "Complexity (1 to 25):", kCyan);
-    Text9 = field({1560, 3120, 375, 285}, "1", 2);
+    Text9 = field({1560, 3120, 375, 285}, "1", 2, kDecimal);
     Label8 = label({120, 3720, 1575, 255}, "Smoothness (1 to 9):", kLightCyan);
-    Text10 = field({1680, 3720, 375, 285}, "2", 1);
+    Text10 = field({1680, 3720, 375, 285}, "2", 1, kDigits);
     Option1 = &f.addOptionButton({120, 4920, 1215, 495});
     Option1->setCaption("Shapes Regular");
     Option1->setBackground(kRed);
@@ -138,7 +146,7 @@ void shapes5::createControls() {
     Option2->setClickHandler([this] { Option2_Click(); });
     Option2->setSelected(true);
     Label5 = label({120, 7200, 2055, 255}, "Seconds waited (scr-mode):", kGreen);
-    Text5 = field({2160, 7200, 375, 285}, "10", 2);
+    Text5 = field({2160, 7200, 375, 285}, "10", 2, kDigits);
     Check1 = check({9600, 3720, 1215, 495}, "Size is random");
     Check2 = check({9600, 4800, 1215, 495}, "Detail is random");
     Check3 = check({9600, 5880, 1215, 495}, "Complexity is random");
@@ -154,33 +162,46 @@ void shapes5::createControls() {
 
 void shapes5::createMenus() {
     DialogForm& f = *form_;
-    const auto entry = [this](MenuItem& menu, const char* caption, void (shapes5::*handler)()) {
+    // Every menu and entry with its access key: distinct among the items
+    // shown together (the bar's menus, the entries of one menu).
+    const auto entry = [this](MenuItem& menu, const char* caption, char key, void (shapes5::*handler)()) {
         MenuItem& item = menu.addItem(caption);
+        item.setAccessKey(key);
         item.setClickHandler([this, handler] { (this->*handler)(); });
         return &item;
     };
+    const auto submenu = [](MenuItem& menu, const char* caption, char key) {
+        MenuItem& item = menu.addItem(caption);
+        item.setAccessKey(key);
+        return &item;
+    };
+    const auto barMenu = [&f](const char* caption, char key) {
+        MenuItem& menu = f.addMenu(caption);
+        menu.setAccessKey(key);
+        return &menu;
+    };
 
-    options = &f.addMenu("Options");
-    regmode = entry(*options, "Screen-Saver options", &shapes5::regmode_Click);
+    options = barMenu("Options", 'O');
+    regmode = entry(*options, "Screen-Saver options", 'S', &shapes5::regmode_Click);
     regmode->setChecked(true);
-    ssaver = entry(*options, "Test Screen-Saver", &shapes5::ssaver_Click);
-    fgffg = &options->addItem("Animation speed");
-    tslow = entry(*fgffg, "Slow", &shapes5::tslow_Click);
-    tfast = entry(*fgffg, "Fast", &shapes5::tfast_Click);
+    ssaver = entry(*options, "Test Screen-Saver", 'T', &shapes5::ssaver_Click);
+    fgffg = submenu(*options, "Animation speed", 'A');
+    tslow = entry(*fgffg, "Slow", 'S', &shapes5::tslow_Click);
+    tfast = entry(*fgffg, "Fast", 'F', &shapes5::tfast_Click);
     tfast->setChecked(true);
-    sssettings = &options->addItem("Shape settings");
-    smove = entry(*sssettings, "Shapes Animated", &shapes5::smove_Click);
+    sssettings = submenu(*options, "Shape settings", 'h');
+    smove = entry(*sssettings, "Shapes Animated", 'A', &shapes5::smove_Click);
     smove->setChecked(true);
-    xmove = entry(*sssettings, "Shapes Stationary", &shapes5::xmove_Click);
-    colormode = &options->addItem("Color mode");
-    ucolors = entry(*colormode, "User defined colors", &shapes5::ucolors_Click);
-    crandom = entry(*colormode, "Choose random palette", &shapes5::crandom_Click);
+    xmove = entry(*sssettings, "Shapes Stationary", 't', &shapes5::xmove_Click);
+    colormode = submenu(*options, "Color mode", 'C');
+    ucolors = entry(*colormode, "User defined colors", 'U', &shapes5::ucolors_Click);
+    crandom = entry(*colormode, "Choose random palette", 'r', &shapes5::crandom_Click);
     crandom->setChecked(true);
-    tcolor6 = entry(*colormode, "True color (16000000 colors)", &shapes5::tcolor6_Click);
-    colors15 = entry(*colormode, "Basic color (15 colors)", &shapes5::colors15_Click);
-    editcolors = entry(*options, "Edit colors", &shapes5::editcolors_Click);
-    restored = entry(*options, "Restore default settings", &shapes5::restored_Click);
-    quit = entry(*options, "Quit", &shapes5::quit_Click);
+    tcolor6 = entry(*colormode, "True color (16000000 colors)", 'T', &shapes5::tcolor6_Click);
+    colors15 = entry(*colormode, "Basic color (15 colors)", 'B', &shapes5::colors15_Click);
+    editcolors = entry(*options, "Edit colors", 'E', &shapes5::editcolors_Click);
+    restored = entry(*options, "Restore default settings", 'R', &shapes5::restored_Click);
+    quit = entry(*options, "Quit", 'Q', &shapes5::quit_Click);
     quit->setVisible(false);
 
     // The palette editor, with its controls; its "Options" (`options2`)
@@ -190,9 +211,9 @@ void shapes5::createMenus() {
                                               setup_.data.paletteFolder(), host);
     editor_->addOptions2Menu();
 
-    patternmode77 = &f.addMenu("Pattern mode");
-    csingle = entry(*patternmode77, "Create single shape", &shapes5::csingle_Click);
-    cpattern = entry(*patternmode77, "Create pattern", &shapes5::cpattern_Click);
+    patternmode77 = barMenu("Pattern mode", 'P');
+    csingle = entry(*patternmode77, "Create single shape", 's', &shapes5::csingle_Click);
+    cpattern = entry(*patternmode77, "Create pattern", 'p', &shapes5::cpattern_Click);
     cpattern->setChecked(true);
 
     // Then the editor's colour menus (`cop`, `cop2`).
@@ -240,6 +261,9 @@ void shapes5::activate() {
     if (readDialogSettings(setup_.data.settingsFile(), read)) {
         settings = read.fields;
         palcolors = read.palcolors;
+        // The count of a hand-edited file may show fewer slots than it
+        // holds colours: Done would then write only those.
+        numcolors = slotCountFor(palcolors);
         mpattern2 = read.mpattern2;
         showSettingsInControls();
     }
@@ -267,8 +291,11 @@ void shapes5::showSettingsInControls() {
         tfast->setChecked(true);
         tslow->setChecked(false);
     }
+    // The display animates a single shape only when `smode2` is 0: any other
+    // value (a hand-edited file) is stationary here too, as the menu shows.
+    if (smode2 != 0) smode2 = 1;
     smove->setChecked(smode2 == 0);
-    xmove->setChecked(smode2 != 0);
+    xmove->setChecked(smode2 == 1);
 
     // A mode other than 0 or 1 (a hand-edited file) counts as pattern mode:
     // otherwise the preview would draw nothing and the test run would hide
@@ -345,10 +372,28 @@ void shapes5::Command3_Click() {
 
 void shapes5::Command77_Click() { end(); }
 void shapes5::Form_CloseRequest() { end(); }
+void shapes5::Form_Gone() { end(); }
 void shapes5::quit_Click() { end(); }
 
+// Escape goes back one step: from a page of the palette editor towards the
+// main page, out of the test run, and only on the main page out of the
+// dialog (as Cancel). Enter presses the "Done" of the page shown.
 void shapes5::Form_KeyDown(Key key) {
-    if (key == Key::Escape) end();
+    if (key == Key::Escape) {
+        if (editor_->state() != 0) {
+            editor_->backOneStep();
+        } else if (ssmode == 1) {
+            regmode_Click();
+        } else {
+            Command77_Click();
+        }
+    } else if (key == Key::Enter) {
+        if (editor_->state() != 0) {
+            editor_->pressDone();
+        } else if (Command3->visible() && Command3->enabled()) {
+            Command3_Click();
+        }
+    }
 }
 
 void shapes5::end() {

@@ -78,6 +78,7 @@ public:
     void Command3_Click();   // "Done"
     void Command77_Click();  // "Cancel"
     void Form_CloseRequest();
+    void Form_Gone();  // the form's window went without being closed: as Cancel
     void Form_KeyDown(Key key);
     void Text2_KeyUp();
     void Text3_KeyUp();
@@ -242,6 +243,7 @@ private:
     void correctMainFields() override;
     SpritePlace spritePlace() const override;
     void putSprite(const SpritePlace& place) override;
+    bool spriteShown() const override;
     void showSprite() override;
     void hideMainPage() override;
     void showMainPage(bool controls) override;

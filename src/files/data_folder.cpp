@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 
@@ -11,16 +12,8 @@ namespace plorvane {
 
 const char* const DataFolder::kNoFolderReason = "no data folder: APPDATA is not an absolute path";
 
-namespace {
-
 // Environment values are UTF-8 inside the program; a path made from one must
 // not go through the ANSI code page.
-std::filesystem::path pathFromUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-}  // namespace
-
 DataFolder DataFolder::fromEnvironment(const DataFolderSources& sources) {
     if (const auto own = sources.variable("PLORVANE_HOME"); own && !own->empty())
         return DataFolder(pathFromUtf8(*own));
@@ -73,11 +66,11 @@ bool DataFolder::ensureExists(std::string* error) const {
     }
     std::string reason;
     if (!makePrivateFolder(root_, reason)) {
-        if (error) *error = root_.string() + ": cannot create the folder: " + reason;
+        if (error) *error = pathText(root_) + ": cannot create the folder: " + reason;
         return false;
     }
     if (!std::filesystem::is_directory(root_, ec)) {
-        if (error) *error = root_.string() + ": exists and is not a folder";
+        if (error) *error = pathText(root_) + ": exists and is not a folder";
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/utf8_text.h"
+
 namespace plorvane {
 
 bool FileList::setPath(const std::filesystem::path& folder) {
@@ -37,7 +39,9 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::optional<std::string> text = utf8FromPath(it->path().filename());
+        if (!text) continue;
+        std::string name = std::move(*text);
         // Hidden files are no entries: a file list does not show them, and
         // a list that did would shift every index after them.
         if (name.empty() || name.front() == '.' || !matches(pattern, name)) continue;

@@ -20,7 +20,8 @@ namespace plorvane {
 // hidden files, whose names begin with ".", are left out, and "*.EXT" needs a
 // name before the extension (".palette" alone never matches). Empty when
 // the folder is missing or cannot be read; a read error part way through ends
-// the list with the names found so far.
+// the list with the names found so far. The names are UTF-8 on Windows (a
+// name that cannot be is left out) and the file system's own bytes elsewhere.
 std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view pattern);
 
 class FileList {

@@ -6,6 +6,7 @@
 
 #include "generator/generator_context.h"
 #include "palettes/shade_tables.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane::generator_detail {
 
@@ -15,7 +16,8 @@ bool pickRandomPalette(GeneratorState& st, RandomSource& random, GeneratorHost& 
     const std::size_t n = entries.size();
     std::size_t r = static_cast<std::size_t>(std::floor(random.next() * static_cast<double>(n)));
     r = std::min(r, n - 1);
-    if (!readPaletteFile(host.paletteFolder() / entries[r], st.palcolors, st.numcolors)) {
+    // The entries are UTF-8 text (see listFiles).
+    if (!readPaletteFile(host.paletteFolder() / pathFromUtf8(entries[r]), st.palcolors, st.numcolors)) {
         return false;
     }
     int numsquare = 1;

@@ -40,6 +40,8 @@ public:
     // Puts Picture1 at (left, top) and sets `abb`, `dbb`, `awb`, `bwb` to
     // the place and steps given.
     virtual void putSprite(const SpritePlace& place) = 0;
+    // Whether Picture1 is shown (a moving shape of the test run).
+    virtual bool spriteShown() const = 0;
     // Shows Picture1.
     virtual void showSprite() = 0;
 

@@ -9,6 +9,7 @@
 #include "palettes/palette_file.h"
 #include "palettes/shade_tables.h"
 #include "palettes/swatch_display.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 namespace {
@@ -47,11 +48,24 @@ Button& button(DialogForm& form, const TwipRect& place, const std::string& capti
     return b;
 }
 
-// The name field's text is a name when something is left of its first "."
-// once the leading blanks are gone.
-bool holdsAName(const std::string& field) {
-    const std::size_t first = field.find_first_not_of(' ');
-    return first != std::string::npos && field[first] != '.';
+// Why the name field's text names no palette, in words for the user.
+std::string nameRefusal(const PaletteNameCheck& check, const std::string& field) {
+    switch (check.problem) {
+        case PaletteNameProblem::NothingTyped:
+            return "Not saved: type a name for the palette first.";
+        case PaletteNameProblem::OnlyBlanks:
+            return "Not saved: blanks alone are no name; type a name for the palette.";
+        case PaletteNameProblem::NothingBeforeFullStop:
+            return "Not saved: a name ends at its first full stop (.), so nothing is left of \"" +
+                   utf8Shown(field) + "\".";
+        case PaletteNameProblem::ForbiddenCharacter:
+            return "Not saved: a palette name cannot hold < > : \" / \\ | ? * or control characters.";
+        case PaletteNameProblem::DeviceName:
+            return "Not saved: " + check.name + " is the name of a device on Windows; choose another name.";
+        case PaletteNameProblem::None:
+            break;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -97,9 +111,13 @@ PaletteEditor::PaletteEditor(DialogForm& form, Surface& surface, EditedPalette p
 void PaletteEditor::addOptions2Menu() {
     if (options2 != nullptr) return;
     options2 = &form_.addMenu("Options");
+    options2->setAccessKey('O');
     scolor = &options2->addItem("Save color-palette");
+    scolor->setAccessKey('S');
     lcolor = &options2->addItem("Load color-palette");
+    lcolor->setAccessKey('L');
     quit2 = &options2->addItem("Quit to main page");
+    quit2->setAccessKey('Q');
     scolor->setClickHandler([this] { onScolorClick(); });
     lcolor->setClickHandler([this] { onLcolorClick(); });
     quit2->setClickHandler([this] { onQuit2Click(); });
@@ -108,14 +126,25 @@ void PaletteEditor::addOptions2Menu() {
 
 void PaletteEditor::addColourMenus() {
     if (cop != nullptr) return;
+    // Access keys: the families' first letters, but "o" for Brown (B is
+    // Blue's); Grey, White and Black by theirs.
+    static constexpr char kFamilyKeys[] = {'B', 'R', 'G', 'P', 'Y', 'o', 'G'};
     cop = &form_.addMenu("Choose color");
+    cop->setAccessKey('C');
     for (std::size_t f = 0; f < kGreyFamily; ++f) {
-        cop->addItem(kShadeFamilies[f].entry).setClickHandler([this, f] { onFamilyClick(f); });
+        MenuItem& family = cop->addItem(kShadeFamilies[f].entry);
+        family.setAccessKey(kFamilyKeys[f]);
+        family.setClickHandler([this, f] { onFamilyClick(f); });
     }
     cop2 = &form_.addMenu("Choose non-color");
-    cop2->addItem(kShadeFamilies[kGreyFamily].entry).setClickHandler([this] { onFamilyClick(kGreyFamily); });
+    cop2->setAccessKey('n');
+    MenuItem& grey = cop2->addItem(kShadeFamilies[kGreyFamily].entry);
+    grey.setAccessKey(kFamilyKeys[kGreyFamily]);
+    grey.setClickHandler([this] { onFamilyClick(kGreyFamily); });
     white = &cop2->addItem("White");
+    white->setAccessKey('W');
     black = &cop2->addItem("Black");
+    black->setAccessKey('B');
     white->setClickHandler([this] { onWhiteOrBlackClick(kEditorWhite); });
     black->setClickHandler([this] { onWhiteOrBlackClick(kEditorBlack); });
     cop->setVisible(false);
@@ -185,6 +214,9 @@ void PaletteEditor::enter() {
     addOptions2Menu();
     addColourMenus();
     if (host_.testRunOn()) savedSprite_ = host_.spritePlace();
+    // What quitting brings back: a moving shape, or none (a pattern, a
+    // stationary shape, no test run).
+    spriteWasShown_ = host_.spriteShown();
     host_.correctMainFields();
     saveMainDrawing();
     PaletteState p = paletteState();
@@ -210,7 +242,7 @@ void PaletteEditor::onQuit2Click() {
     if (testRun) host_.putSprite(savedSprite_);
     setState(0);
     host_.enableTestRunEntries(true);
-    if (testRun && host_.lastPictureSingle()) host_.showSprite();
+    if (testRun && spriteWasShown_) host_.showSprite();
     cop->setVisible(false);
     cop2->setVisible(false);
     options2->setVisible(false);
@@ -221,6 +253,27 @@ void PaletteEditor::onQuit2Click() {
     // background or a stationary shape).
     restoreMainDrawing();
     form_.refresh();
+}
+
+void PaletteEditor::backOneStep() {
+    switch (colormode4) {
+        case 1:
+            onQuit2Click();
+            break;
+        case 2:
+            leaveShadePage();
+            break;
+        case 3:
+        case 4:
+            onCommand13Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void PaletteEditor::pressDone() {
+    if (colormode4 == 3 || colormode4 == 4) onCommand12Click();
 }
 
 void PaletteEditor::mousePressed(const FormMousePress& press) {
@@ -301,6 +354,10 @@ void PaletteEditor::pickShade(int x, int y) {
     PaletteState p = paletteState();
     putColour(p, static_cast<std::int32_t>(numcolor2));
     store(p);
+    leaveShadePage();
+}
+
+void PaletteEditor::leaveShadePage() {
     setState(1);
     options2->setVisible(true);
     white->setEnabled(true);
@@ -324,14 +381,27 @@ void PaletteEditor::onWhiteOrBlackClick(std::int32_t value) {
 // ---- Save and load pages ----------------------------------------------------------
 
 void PaletteEditor::refreshFileLists() {
-    const std::vector<std::string> names = listPaletteFiles(folder_);
+    std::vector<std::string> names = listPaletteFiles(folder_);
+    // The lists show text; each entry stands for the file's own name, whose
+    // bytes need not be text (a file name on a POSIX system can be any bytes).
+    std::vector<std::string> shown;
+    shown.reserve(names.size());
+    for (const std::string& name : names) shown.push_back(utf8Shown(name));
     for (ListBox* list : {&File2, &File3}) {
         const int selected = list->selectedIndex();
-        const std::string kept = selected >= 0 ? list->entries()[static_cast<std::size_t>(selected)] : "";
-        list->setEntries(names);
+        const std::string kept =
+            selected >= 0 && static_cast<std::size_t>(selected) < fileNames_.size() ? fileNames_[static_cast<std::size_t>(selected)] : "";
+        list->setEntries(shown);
         const auto at = std::find(names.begin(), names.end(), kept);
         if (!kept.empty() && at != names.end()) list->setSelectedIndex(static_cast<int>(at - names.begin()));
     }
+    fileNames_ = std::move(names);
+}
+
+std::string PaletteEditor::listedFile(const ListBox& list) const {
+    const int selected = list.selectedIndex();
+    if (selected < 0 || static_cast<std::size_t>(selected) >= fileNames_.size()) return std::string();
+    return fileNames_[static_cast<std::size_t>(selected)];
 }
 
 void PaletteEditor::showFailure(const std::string& reason) {
@@ -374,11 +444,10 @@ void PaletteEditor::onLcolorClick() {
     clearPage();
     Label18.setVisible(true);
     refreshFileLists();
-    std::string name;
-    if (File2.selectedIndex() >= 0) name = File2.entries()[static_cast<std::size_t>(File2.selectedIndex())];
+    std::string name = listedFile(File2);
     if (name.empty()) name = drawing68;
-    if (name.empty() && !File2.entries().empty()) name = File2.entries().front();
-    Text7.setText(name);
+    if (name.empty() && !fileNames_.empty()) name = fileNames_.front();
+    Text7.setText(utf8Shown(name));
     drawing68 = name;
     Text7.setVisible(true);
     File2.setVisible(true);
@@ -394,9 +463,10 @@ void PaletteEditor::onFile3Click() {
 }
 
 void PaletteEditor::onFile2Click() {
-    if (colormode4 != 4 || File2.selectedIndex() < 0) return;
-    Text7.setText(File2.entries()[static_cast<std::size_t>(File2.selectedIndex())]);
-    drawing68 = Text7.text();
+    const std::string name = listedFile(File2);
+    if (colormode4 != 4 || name.empty()) return;
+    Text7.setText(utf8Shown(name));
+    drawing68 = name;
 }
 
 void PaletteEditor::leaveFilePage() {
@@ -413,39 +483,44 @@ void PaletteEditor::leaveFilePage() {
 
 void PaletteEditor::onCommand12Click() {
     if (colormode4 == 4) {
-        const std::string name = Text7.text();
+        // The file the name field shows, by its own name (`drawing68` is set
+        // with the field's text, and the field is read-only).
+        const std::string name = drawing68;
         if (!loadPalette(folder_, name, palette_.palcolors, palette_.numcolors)) {
             std::error_code ec;
             if (name.empty()) {
                 showFailure(File2.entries().empty() ? "There is no palette file to load."
                                                     : "Choose a palette file from the list first.");
-            } else if (!isSafePaletteName(name) || !std::filesystem::exists(folder_ / name, ec)) {
-                showFailure("Not loaded: " + name + " is no longer in the palette folder.");
+            } else if (!isSafePaletteName(name) || !std::filesystem::exists(folder_ / pathFromUtf8(name), ec)) {
+                showFailure("Not loaded: " + utf8Shown(name) + " is no longer in the palette folder.");
                 refreshFileLists();
             } else {
-                showFailure("Not loaded: " + name + " cannot be read.");
+                showFailure("Not loaded: " + utf8Shown(name) + " cannot be read.");
             }
             form_.refresh();
             return;
         }
+        // The file's own count may show fewer slots than it holds colours.
         PaletteState p = paletteState();
+        p.numcolors = slotCountFor(p.palcolors);
         p.numsquare = 1;
         moveToFreeSlot(p);
         store(p);
     } else if (colormode4 == 3) {
-        std::string error;
         const std::string field = Text11.text();
+        const PaletteNameCheck check = checkPaletteName(field);
+        if (check.problem != PaletteNameProblem::None) {
+            showFailure(nameRefusal(check, field));
+            form_.refresh();
+            return;
+        }
+        std::string error;
         if (!savePalette(folder_, field, palette_.palcolors, palette_.numcolors, &error)) {
-            if (!holdsAName(field)) {
-                showFailure("Not saved: type a name for the palette first.");
-            } else if (!paletteName(field)) {
-                showFailure("Not saved: a palette name cannot hold / or \\ or control characters.");
-            } else {
-                // The reason names the file; the folder is the same for all.
-                const std::string file = (folder_ / (*paletteName(field) + std::string(kPaletteExtension))).string();
-                if (error.rfind(file + ": ", 0) == 0) error = error.substr(file.size() + 2);
-                showFailure("Not saved: " + *paletteName(field) + std::string(kPaletteExtension) + ": " + error);
-            }
+            // The reason names the file; the folder is the same for all.
+            const std::string fileName = check.name + std::string(kPaletteExtension);
+            const std::string file = pathText(folder_ / pathFromUtf8(fileName));
+            if (error.rfind(file + ": ", 0) == 0) error = error.substr(file.size() + 2);
+            showFailure("Not saved: " + fileName + ": " + error);
             form_.refresh();
             return;
         }

@@ -57,6 +57,11 @@ public:
     void enter();
     // `colormode4`: 0 main page, 1 swatches, 2 shades, 3 save, 4 load.
     int state() const { return colormode4; }
+    // Escape: back one step. The swatch page quits to the main page, a shade
+    // page goes back to the swatch page, the save and load pages cancel.
+    void backOneStep();
+    // Enter: the save and load pages' "Done"; nothing on the other pages.
+    void pressDone();
     // A mouse button pressed on the form's drawing: selects a swatch on the
     // swatch page, picks a shade on a shade page; nothing elsewhere.
     void mousePressed(const FormMousePress& press);
@@ -69,7 +74,7 @@ public:
     Colour lastPickedColour() const { return numcolor2; }
     // The palette file last chosen on the load page (`drawing68`).
     const std::string& lastChosenFile() const { return drawing68; }
-    // The palette files as the load page lists them.
+    // The palette files as the load page lists them (their names as text).
     const std::vector<std::string>& paletteFiles() const { return File2.entries(); }
 
 private:
@@ -90,6 +95,8 @@ private:
 
     void selectSlot(int x, int y);
     void pickShade(int x, int y);
+    // From a shade page back to the swatch page, with or without a pick.
+    void leaveShadePage();
 
     // `colormode4`, told to the host as it changes.
     void setState(int state);
@@ -102,6 +109,8 @@ private:
     // Back to the swatch page from the save or load page.
     void leaveFilePage();
     void refreshFileLists();
+    // The file name behind the selected entry of `list`; empty when none is.
+    std::string listedFile(const ListBox& list) const;
     void showFailure(const std::string& reason);
     void hideFailure();
     void saveMainDrawing();
@@ -117,8 +126,11 @@ private:
     int colormode4 = 0;
     PaletteSlots palcopy{};
     Colour numcolor2 = 0;
-    std::string drawing68;
+    std::string drawing68;  // the file's own name, as listed
+    // The palette files behind the entries of File2 and File3, in their order.
+    std::vector<std::string> fileNames_;
     SpritePlace savedSprite_;  // abb2, dbb2, awb2, bwb2
+    bool spriteWasShown_ = false;  // Picture1 was shown when the editor opened
     // The main page's drawing while the editor covers it.
     Surface mainDrawing_;
     bool haveMainDrawing_ = false;

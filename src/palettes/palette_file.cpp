@@ -10,6 +10,7 @@
 #include "files/file_list.h"
 #include "files/text_file.h"
 #include "platform/file_system.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 
@@ -43,24 +44,74 @@ bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
                  PaletteSlots& palcolors, double& numcolors) {
     // An empty folder (no data folder) would make the name relative.
     if (folder.empty() || !isSafePaletteName(fileName)) return false;
-    return readPaletteFile(folder / fileName, palcolors, numcolors);
+    return readPaletteFile(folder / pathFromUtf8(fileName), palcolors, numcolors);
 }
+
+namespace {
+
+bool isControl(unsigned char c) { return c < 32 || c == 127; }
+
+// Characters that no Windows file name may hold.
+bool isForbiddenOnWindows(unsigned char c) {
+    return isControl(c) || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// CON, PRN, AUX, NUL, COM0..COM9 and LPT0..LPT9, and their forms with the
+// superscript digits one to three, in any case: Windows opens the device,
+// whatever extension follows.
+bool isDeviceName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string upper;
+    for (const char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (upper == device) return true;
+    }
+    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) return false;
+    const std::string_view number = std::string_view(upper).substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+}  // namespace
 
 bool isSafePaletteName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     return std::none_of(name.begin(), name.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
-        return c == '/' || c == '\\' || c < 32 || c == 127;
+#ifdef _WIN32
+        if (c == ':') return true;
+#endif
+        return c == '/' || c == '\\' || isControl(c);
     });
 }
 
-std::optional<std::string> paletteName(std::string_view nameField) {
-    std::string_view name = nameField.substr(0, kPaletteNameFieldLength);
+PaletteNameCheck checkPaletteName(std::string_view nameField) {
+    PaletteNameCheck check;
+    std::string_view name = utf8Prefix(nameField, kPaletteNameFieldLength);
     const std::size_t firstKept = name.find_first_not_of(' ');
     name = firstKept == std::string_view::npos ? std::string_view() : name.substr(firstKept);
     name = name.substr(0, name.find('.'));
-    if (!isSafePaletteName(name)) return std::nullopt;
-    return std::string(name);
+    check.name = std::string(name);
+    if (nameField.empty()) {
+        check.problem = PaletteNameProblem::NothingTyped;
+    } else if (firstKept == std::string_view::npos) {
+        check.problem = PaletteNameProblem::OnlyBlanks;
+    } else if (name.empty()) {
+        check.problem = PaletteNameProblem::NothingBeforeFullStop;
+    } else if (!isUtf8(name) || std::any_of(name.begin(), name.end(), [](char c) {
+                   return isForbiddenOnWindows(static_cast<unsigned char>(c));
+               })) {
+        check.problem = PaletteNameProblem::ForbiddenCharacter;
+    } else if (isDeviceName(name)) {
+        check.problem = PaletteNameProblem::DeviceName;
+    }
+    return check;
+}
+
+std::optional<std::string> paletteName(std::string_view nameField) {
+    PaletteNameCheck check = checkPaletteName(nameField);
+    if (check.problem != PaletteNameProblem::None) return std::nullopt;
+    return std::move(check.name);
 }
 
 std::string paletteFileText(const PaletteSlots& palcolors, double numcolors) {
@@ -86,7 +137,7 @@ bool savePalette(const std::filesystem::path& folder, std::string_view nameField
         if (error) *error = "no usable palette name";
         return false;
     }
-    return writeFileAtomically(folder / (*name + std::string(kPaletteExtension)),
+    return writeFileAtomically(folder / pathFromUtf8(*name + std::string(kPaletteExtension)),
                                paletteFileText(palcolors, numcolors), error);
 }
 
@@ -96,11 +147,11 @@ bool preparePaletteFolder(const DataFolder& data, std::string* error) {
     if (std::filesystem::is_directory(folder, ec)) return true;
     if (!data.ensureExists(error)) return false;
     if (std::string reason; !makePrivateFolder(folder, reason)) {
-        if (error) *error = folder.string() + ": cannot create the folder: " + reason;
+        if (error) *error = pathText(folder) + ": cannot create the folder: " + reason;
         return false;
     }
     if (!std::filesystem::is_directory(folder, ec)) {
-        if (error) *error = folder.string() + ": exists and is not a folder";
+        if (error) *error = pathText(folder) + ": exists and is not a folder";
         return false;
     }
     return true;

@@ -64,17 +64,38 @@ bool loadPalette(const std::filesystem::path& folder, std::string_view fileName,
 
 // ---- Writing -------------------------------------------------------------
 
-// The naming rule: the first 19 characters of the name field's text, leading
-// blanks removed, cut at the first "."; so "  sunset" and "sunset.palette"
-// both give "sunset", "name.with.dots" gives "name". Nothing when the result
-// is empty or not safe as a file name (isSafePaletteName): nothing is saved
-// then.
+// The naming rule: the first 19 characters of the name field's text (the
+// field holds no more; characters, not bytes, so that a letter is never cut
+// in two), leading blanks removed, cut at the first "."; so "  sunset" and
+// "sunset.palette" both give "sunset", "name.with.dots" gives "name".
+//
+// A name is refused when it would not stand as the same file name on every
+// system the palettes travel between, so that a palette saved on one loads
+// on the other: the problems below, checked in this order.
+enum class PaletteNameProblem {
+    None,
+    NothingTyped,           // the field is empty
+    OnlyBlanks,             // the field holds blanks alone
+    NothingBeforeFullStop,  // nothing comes before the first "." (".palette", "../evil", "..", ".hidden")
+    ForbiddenCharacter,     // one of < > : " / \ | ? *, a control character, or bytes that are not UTF-8
+    DeviceName,             // CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (any case, blanks after
+                            // it ignored): names that Windows keeps for its devices
+};
+struct PaletteNameCheck {
+    std::string name;  // what the naming rule leaves, refused or not
+    PaletteNameProblem problem = PaletteNameProblem::None;
+};
+PaletteNameCheck checkPaletteName(std::string_view nameField);
+
+// The name by the naming rule; nothing when it is refused (nothing is saved
+// then).
 std::optional<std::string> paletteName(std::string_view nameField);
 
-// Whether `name` can stand as a file name inside the palette folder: not
-// empty, not "." or "..", no "/" or "\" and no control character (bytes below
-// 32 and 127). The name field's text becomes a file name, so anything that
-// could point elsewhere is refused.
+// Whether `name` (NAME.palette, as listed) can be loaded as a file name
+// inside the palette folder: not empty, not "." or "..", no "/" or "\" and
+// no control character (bytes below 32 and 127), and on Windows no ":"
+// (a drive or a stream of another file). Anything that could point
+// elsewhere is refused.
 bool isSafePaletteName(std::string_view name);
 
 // The content of a palette file: slots 1 to 64 of `palcolors`, one a line,

@@ -27,6 +27,14 @@ int firstEmptySlot(const PaletteSlots& palcolors) {
     return kPaletteSlots;
 }
 
+int slotCountFor(const PaletteSlots& palcolors) {
+    int last = 0;
+    for (int slot = 1; slot <= kPaletteSlots; ++slot) {
+        if (palcolors[static_cast<std::size_t>(slot)] != 0) last = slot;
+    }
+    return std::min(last + 1, kPaletteSlots);
+}
+
 void moveToFreeSlot(PaletteState& p) {
     p.numsquare = std::clamp(p.numsquare, 1, kPaletteSlots);
     while (slot(p.palcolors, p.numsquare) != 0 && p.numsquare < kPaletteSlots) ++p.numsquare;

@@ -32,6 +32,13 @@ int wholeSlotNumber(double value, int lo, int hi);
 // The first empty slot from slot 1; 64 when slots 1 to 64 are all filled.
 int firstEmptySlot(const PaletteSlots& palcolors);
 
+// The number of swatch slots that shows the palette as it is: up to its
+// last filled slot and one empty slot after it, at most 64 (1 when it is
+// empty). A palette read from a file (loaded, or the settings file's) takes
+// this count whatever count the file gave, so that every colour read is
+// shown, can be selected and is written back.
+int slotCountFor(const PaletteSlots& palcolors);
+
 // Moves `numsquare` forward slot by slot until it stands on an empty slot or
 // on slot 64.
 void moveToFreeSlot(PaletteState& p);

@@ -32,7 +32,9 @@ std::vector<SwatchCell> swatchCells(int count, int width, int height) {
     for (int slot = 1; slot <= count; ++slot) {
         cells.push_back({slot, x, y});
         x += kCellStep;
-        if (x > width) {
+        // A cell that would not fit whole (its outline's right edge past the
+        // page's last column) starts the next row.
+        if (x + kOutlineRight >= width) {
             x = kFirstX;
             y += kRowStep;
             if (y > height) break;

@@ -2,8 +2,8 @@
 // The swatch page: the palette as a grid of numbered cells, one per shown
 // slot, the selected slot outlined in light red. The grid starts at (8, 56)
 // with one cell every 100 pixels and a new row every 48 pixels when a cell
-// would start past the page's width; it stops at the first row that starts
-// below the page.
+// would not fit whole in the page's width; it stops at the first row that
+// starts below the page.
 
 #include <optional>
 #include <string>

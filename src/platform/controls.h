@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/colour.h"
@@ -67,6 +68,38 @@ public:
     virtual Colour background() const = 0;
 };
 
+// What a user may type into a text field; text set by the program is not
+// checked.
+enum class TextKind {
+    Any,
+    Digits,   // digits alone: a whole number
+    Decimal,  // digits and at most one decimal point ".": a number with fractions
+};
+
+// Whether `text` is text of that kind.
+inline bool fitsTextKind(TextKind kind, std::string_view text) {
+    if (kind == TextKind::Any) return true;
+    int points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') continue;
+        if (c == '.' && kind == TextKind::Decimal && ++points == 1) continue;
+        return false;
+    }
+    return true;
+}
+
+// Whether a field of this kind lets an edit by the user turn `before` into
+// `after`: the new text fits the kind, or the edit only took characters out
+// of one place (so a text that the program set, and that does not fit, can
+// still be shortened). Every backend asks this of every edit it is told of.
+inline bool textEditAllowed(TextKind kind, std::string_view before, std::string_view after) {
+    if (fitsTextKind(kind, after)) return true;
+    if (after.size() >= before.size()) return false;
+    std::size_t head = 0;
+    while (head < after.size() && after[head] == before[head]) ++head;
+    return before.substr(before.size() - (after.size() - head)) == after.substr(head);
+}
+
 // One line of text. The change handler runs after every change of the
 // text, whether the user typed it or setText() set it (setting the text it
 // already holds is no change); the key-up handler runs when a key is
@@ -82,6 +115,9 @@ public:
     virtual int maxLength() const = 0;
     virtual void setReadOnly(bool readOnly) = 0;
     virtual bool readOnly() const = 0;
+    // What the user may type (see textEditAllowed); TextKind::Any at first.
+    virtual void setTextKind(TextKind kind) = 0;
+    virtual TextKind textKind() const = 0;
     virtual void setChangeHandler(ClickHandler handler) = 0;
     virtual void setKeyUpHandler(ClickHandler handler) = 0;
 };
@@ -125,15 +161,45 @@ public:
     virtual void setClickHandler(ClickHandler handler) = 0;
 };
 
+// A caption with its access key marked as menus and buttons of both
+// systems take it: "&" before the first letter that matches `key` (either
+// case), every "&" of the caption itself doubled. Without `key`, or when the
+// caption does not hold it, only the doubling.
+inline std::string markAccessKey(const std::string& caption, char key) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::string marked;
+    bool done = key == 0;
+    for (const char c : caption) {
+        if (c == '&') {
+            marked += "&&";
+            continue;
+        }
+        if (!done && lower(c) == lower(key)) {
+            marked += '&';
+            done = true;
+        }
+        marked += c;
+    }
+    return marked;
+}
+
 // A menu on the menu bar, a submenu or an entry: an item that holds items
 // is a menu. A click on an entry runs its handler (menus themselves only
 // open). A hidden menu on the bar takes no place there.
+//
+// The access key, a letter of the caption, reaches the item from the
+// keyboard as the platform does it (Alt and the key opens a menu of the bar;
+// the key alone chooses an entry of an open menu); the caption keeps its text
+// and the platform marks the letter in it.
 class MenuItem {
 public:
     virtual ~MenuItem() = default;
     virtual MenuItem& addItem(const std::string& caption) = 0;
     virtual void setCaption(const std::string& caption) = 0;
     virtual std::string caption() const = 0;
+    // 0 for none, as at first.
+    virtual void setAccessKey(char key) = 0;
+    virtual char accessKey() const = 0;
     virtual void setChecked(bool checked) = 0;
     virtual bool checked() const = 0;
     virtual void setEnabled(bool enabled) = 0;
@@ -143,7 +209,10 @@ public:
     virtual void setClickHandler(ClickHandler handler) = 0;
 };
 
-enum class Key { Escape, Other };
+// A key as a form tells them apart. Enter is the Return key or the keypad's
+// Enter, not taken by a focused button (which it presses); no key is
+// reported while a menu is open or the menu bar has the keyboard.
+enum class Key { Escape, Enter, Other };
 
 struct FormMousePress {
     int button = 1;  // 1 left, 2 right, 4 middle
@@ -167,7 +236,8 @@ public:
     // A new menu at the end of the menu bar.
     virtual MenuItem& addMenu(const std::string& caption) = 0;
 
-    // A key pressed anywhere in the form (Escape also in a text field).
+    // A key pressed anywhere in the form (Escape and Enter also in a text
+    // field).
     virtual void setKeyHandler(std::function<void(Key)> handler) = 0;
     // A mouse button pressed on the drawing area, not on a control.
     virtual void setMousePressHandler(std::function<void(const FormMousePress&)> handler) = 0;

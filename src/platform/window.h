@@ -73,8 +73,9 @@ public:
 
     // The window system asks the form to close (the close message).
     virtual void setCloseRequestHandler(std::function<void()> handler) = 0;
-    // The host window of a form inside a host went away (with the form's own
-    // window, which was its child).
+    // The form's window went away without the form closing it: the host
+    // window of a form inside a host went (with the form's own window, its
+    // child), or another program destroyed the window of a top-level form.
     virtual void setHostGoneHandler(std::function<void()> handler) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/file_system.h"
+#include "platform/utf8_text.h"
 #include "settings/settings_overrides.h"
 
 namespace plorvane {
@@ -237,7 +238,7 @@ SettingsWriteResult writeSettings(const DataFolder& folder, const SettingsDialog
     SettingsWriteResult result;
     result.fields = settingsAtDone(dialog);
     if (!folder.ensureExists(&result.error)) {
-        if (result.error.empty()) result.error = "cannot create the folder " + folder.root().string();
+        if (result.error.empty()) result.error = "cannot create the folder " + pathText(folder.root());
         return result;
     }
     const fs::path file = folder.settingsFile();
@@ -245,7 +246,7 @@ SettingsWriteResult writeSettings(const DataFolder& folder, const SettingsDialog
     if (result.ok)
         result.error.clear();
     else if (result.error.empty())
-        result.error = "cannot write " + file.string();
+        result.error = "cannot write " + pathText(file);
     return result;
 }
 

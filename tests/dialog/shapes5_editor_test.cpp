@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@ namespace {
 
 using testing::DialogRun;
 using testing::readFile;
+using testing::writeFile;
+using testing::doneWithDefaults;
 
 // The shown button with this caption (the editor's "Done" and "Cancel"
 // share their captions with the main page's).
@@ -123,6 +128,42 @@ TEST(ConfigDialogEditor, ThreeShadesSavedAsMineBecomeTheUserDefinedColours) {
     EXPECT_EQ(count, 4);
 }
 
+// Ten colours under a count of 2, from the settings file or a palette file:
+// all ten are shown and Done writes all ten.
+TEST(ConfigDialogEditor, DoneWritesEveryColourThatWasReadWhateverTheFilesCount) {
+    PaletteSlots ten{};
+    for (int i = 1; i <= 10; ++i) ten[static_cast<std::size_t>(i)] = 1000 * i + 7;
+    for (const bool fromPaletteFile : {false, true}) {
+        SCOPED_TRACE(fromPaletteFile ? "loaded palette file" : "settings file");
+        DialogRun run(1024, 768);
+        // A hand-edited settings file: the count 2 on line 1, ten colours below.
+        SettingsFields f = doneWithDefaults();
+        f.numcolors = 2;
+        const std::string firstLine = settingsFileText(f, {});
+        f.numcolors = 64;
+        const std::string all = settingsFileText(f, fromPaletteFile ? PaletteSlots{} : ten);
+        std::filesystem::create_directories(run.data.root());
+        writeFile(run.data.settingsFile(),
+                  firstLine.substr(0, firstLine.find('\n') + 1) + all.substr(all.find('\n') + 1));
+        std::filesystem::create_directories(run.data.paletteFolder());
+        writeFile(run.data.paletteFolder() / "ten.palette", paletteFileText(ten, 2));
+        shapes5& d = run.open();
+        ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+        if (fromPaletteFile) {
+            ASSERT_TRUE(run.chooseShown("Options", "Load color-palette"));
+            ASSERT_TRUE(shownButton(run.form(), "Done")->click());
+        }
+        EXPECT_EQ(d.numcolors, 11);
+        EXPECT_EQ(d.numsquare, 11);
+        ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.palcolors, ten);
+        EXPECT_EQ(back.fields.numcolors, 11);
+    }
+}
+
 TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereItWas) {
     DialogRun run(1024, 768);
     shapes5& d = run.open();
@@ -151,6 +192,254 @@ TEST(ConfigDialogEditor, TheTestRunsSpriteWaitsBehindTheEditorAndComesBackWhereI
     EXPECT_FALSE(d.Command3->visible());  // the test run keeps the main page's controls hidden
     run.wait(0.5);
     EXPECT_NE(std::pair(d.Picture1().left(), d.Picture1().top()), std::pair(left, top));
+}
+
+// A stationary single shape in the test run: the editor opens and quits, and
+// the shape stands still where it stood, no sprite moving over it.
+TEST(ConfigDialogEditor, QuitBringsBackAStationaryShapeStill) {
+    DialogRun run(1024, 768);
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Pattern mode", "Create single shape"}));
+    ASSERT_TRUE(run.choose({"Options", "Shape settings", "Shapes Stationary"}));
+    ASSERT_TRUE(run.choose({"Options", "Test Screen-Saver"}));
+    run.wait(0.5);
+    ASSERT_FALSE(d.Picture1().visible());
+    const std::vector<Colour> still = d.formSurface().pixels();
+
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_FALSE(d.spriteLoop().running());
+    EXPECT_EQ(d.formSurface().pixels(), still);
+    const int left = d.Picture1().left();
+    run.wait(2);
+    EXPECT_FALSE(d.Picture1().visible());
+    EXPECT_EQ(d.Picture1().left(), left);
+    EXPECT_EQ(d.formSurface().pixels(), still);
+}
+
+// Escape goes back one step from wherever the user is; every change made on
+// the way (a field, the palette) is still there for Done.
+TEST(ConfigDialogKeys, EscapeGoesBackOneStepAndKeepsTheWork) {
+    struct Step {
+        int colormode4;
+        double ssmode;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DialogRun&)> reach;
+        std::vector<Step> afterEachEscape;  // down to the main page
+    };
+    const auto pickBlue = [](DialogRun& r) {
+        ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+        ASSERT_TRUE(r.chooseShown("Choose color", "Blue"));
+        r.form().pressMouse({1, 8 + 4 * 104 + 40, 132 + 16});  // shade 12
+    };
+    const std::vector<Case> cases = {
+        {"swatch page", pickBlue, {{0, 0}}},
+        {"shade page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Choose color", "Red"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"typing on the save page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+             ASSERT_TRUE(r.form().textField(3840, 240)->typeOver("half"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"load page",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Load color-palette"));
+         },
+         {{1, 0}, {0, 0}}},
+        {"test run",
+         [&](DialogRun& r) {
+             pickBlue(r);
+             ASSERT_TRUE(r.chooseShown("Options", "Quit to main page"));
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+         },
+         {{0, 0}}},
+        {"editor during the test run",
+         [&](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+             pickBlue(r);
+         },
+         {{0, 1}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        shapes5& d = run.open();
+        ASSERT_TRUE(DialogRun::text(d.Text2).typeOver("300"));
+        c.reach(run);
+        ASSERT_EQ(d.palcolors[1], 16711680);
+        for (const Step& step : c.afterEachEscape) {
+            run.form().pressKey(Key::Escape);
+            ASSERT_FALSE(d.ended());
+            EXPECT_EQ(d.colormode4, step.colormode4);
+            EXPECT_EQ(d.ssmode, step.ssmode);
+        }
+        // On the main page, as it was.
+        EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+        EXPECT_TRUE(d.Command3->visible());
+        EXPECT_EQ(d.Text2->text(), "300");
+        EXPECT_EQ(d.palcolors[1], 16711680);
+        EXPECT_FALSE(std::filesystem::exists(run.data.paletteFolder() / "half.palette"));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.fields.swidth, 300);
+        EXPECT_EQ(back.palcolors[1], 16711680);
+    }
+}
+
+TEST(ConfigDialogKeys, EscapeOnAShadePageShowsTheSwatchPageAsAPickWould) {
+    DialogRun run;
+    shapes5& d = run.open();
+    ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
+    const std::vector<Colour> swatches = d.formSurface().pixels();
+    ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
+    ASSERT_FALSE(run.form().menu({"Choose non-color", "White"})->reachable());
+    run.form().pressKey(Key::Escape);
+    EXPECT_EQ(d.colormode4, 1);
+    EXPECT_EQ(d.formSurface().pixels(), swatches);
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Choose color", "Choose non-color"}));
+    EXPECT_TRUE(run.form().menu({"Choose non-color", "White"})->reachable());
+    EXPECT_EQ(d.palcolors[1], 0);  // nothing picked
+    EXPECT_EQ(d.numsquare, 1);
+    // The same family opens again.
+    ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
+    EXPECT_EQ(d.colormode4, 2);
+}
+
+// Enter presses the "Done" of the page shown, and nothing where a page has
+// none.
+TEST(ConfigDialogKeys, EnterPressesThePagesDone) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogRun&)> reach;
+        bool ends;
+        int colormode4;  // afterwards, when the dialog stays
+        const char* paletteFile;  // saved by it, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"main page", [](DialogRun&) {}, true, 0, nullptr},
+        {"test run", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"})); }, false, 0, nullptr},
+        {"swatch page", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Edit colors"})); }, false, 1, nullptr},
+        {"shade page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Grey"));
+         },
+         false, 2, nullptr},
+        {"save page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Black"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+             ASSERT_TRUE(r.form().textField(3840, 240)->typeOver("night"));
+         },
+         false, 1, "night.palette"},
+        {"save page without a name",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "Black"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+         },
+         false, 3, nullptr},
+        {"load page",
+         [](DialogRun& r) {
+             std::filesystem::create_directories(r.data.paletteFolder());
+             writeFile(r.data.paletteFolder() / "one.palette", "255\r\n0\r\n");
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Options", "Load color-palette"));
+         },
+         false, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        shapes5& d = run.open();
+        ASSERT_TRUE(DialogRun::text(d.Text2).typeOver("300"));
+        c.reach(run);
+        run.form().pressKey(Key::Enter);
+        EXPECT_EQ(d.ended(), c.ends);
+        EXPECT_EQ(run.settingsFileExists(), c.ends);
+        if (c.ends) {
+            DialogSettings back;
+            ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+            EXPECT_EQ(back.fields.swidth, 300);
+            continue;
+        }
+        EXPECT_EQ(d.colormode4, c.colormode4);
+        if (c.paletteFile != nullptr) {
+            EXPECT_TRUE(std::filesystem::exists(run.data.paletteFolder() / c.paletteFile));
+        }
+        if (std::string(c.name) == "load page") {
+            EXPECT_EQ(d.palcolors[1], 255);
+        }
+    }
+}
+
+// The access keys of the items shown together, from `menu` down: each a
+// letter of its item's caption, none twice among siblings. Returns what is
+// wrong, one line per fault.
+std::vector<std::string> accessKeyFaults(const HeadlessMenuItem& menu, const std::string& path) {
+    std::vector<std::string> faults;
+    std::string seen;
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (const auto& item : menu.items()) {
+        if (!item->visible()) continue;
+        const std::string where = path + " > " + item->caption();
+        const char key = lower(item->accessKey());
+        std::string caption = item->caption();
+        for (char& c : caption) c = lower(c);
+        if (key == 0 || caption.find(key) == std::string::npos) {
+            faults.push_back(where + ": no access key in its caption");
+        } else if (seen.find(key) != std::string::npos) {
+            faults.push_back(where + ": access key '" + std::string(1, key) + "' taken by a sibling");
+        }
+        seen += key;
+        const std::vector<std::string> inner = accessKeyFaults(*item, where);
+        faults.insert(faults.end(), inner.begin(), inner.end());
+    }
+    return faults;
+}
+
+TEST(ConfigDialogKeys, EveryMenuAndEntryShownHasItsOwnAccessKey) {
+    const std::vector<std::pair<const char*, std::function<void(DialogRun&)>>> pages = {
+        {"main page", [](DialogRun&) {}},
+        {"test run", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"})); }},
+        {"swatch page", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Edit colors"})); }},
+        {"shade page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose color", "Green"));
+         }},
+        {"save page",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
+             ASSERT_TRUE(r.chooseShown("Choose non-color", "White"));
+             ASSERT_TRUE(r.chooseShown("Options", "Save color-palette"));
+         }},
+    };
+    for (const auto& [name, reach] : pages) {
+        SCOPED_TRACE(name);
+        DialogRun run;
+        run.open();
+        reach(run);
+        EXPECT_EQ(accessKeyFaults(run.form().menuBar(), "bar"), std::vector<std::string>{});
+    }
+    // The captions keep their text.
+    DialogRun run;
+    run.open();
+    EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
+    EXPECT_EQ(run.form().menu({"Options"})->accessKey(), 'O');
+    EXPECT_EQ(run.form().menu({"Pattern mode"})->accessKey(), 'P');
 }
 
 }  // namespace

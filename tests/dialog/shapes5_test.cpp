@@ -94,10 +94,14 @@ TEST(ConfigDialog, DoneWritesTheFieldsAsTheyWereEdited) {
         {"detail 30", type(&shapes5::Text3, "30"), [](SettingsFields& f) { f.detailf = 25; }},
         {"complexity 30", type(&shapes5::Text9, "30"), [](SettingsFields& f) { f.complexy4 = 25; }},
         {"smoothness 0", type(&shapes5::Text10, "0"), [](SettingsFields& f) { f.sharpf = 1; }},
-        {"smoothness x", type(&shapes5::Text10, "x"), [](SettingsFields& f) { f.sharpf = 1; }},
+        // The fields take no letters and no sign: a key that would make
+        // the text no number changes nothing.
+        {"smoothness x", type(&shapes5::Text10, "x"), [](SettingsFields&) {}},
+        {"smoothness x from the program", set(&shapes5::Text10, "x"), [](SettingsFields& f) { f.sharpf = 1; }},
         {"seconds 0", type(&shapes5::Text5, "0"), [](SettingsFields& f) { f.timebl = 1; }},
-        {"seconds -3", type(&shapes5::Text5, "-3"), [](SettingsFields& f) { f.timebl = 1; }},
-        {"seconds abc", type(&shapes5::Text5, "abc"), [](SettingsFields& f) { f.timebl = 1; }},
+        {"seconds -3", type(&shapes5::Text5, "-3"), [](SettingsFields& f) { f.timebl = 3; }},
+        {"seconds abc", type(&shapes5::Text5, "abc"), [](SettingsFields&) {}},
+        {"size 2.5e2", type(&shapes5::Text2, "2.5e2"), [](SettingsFields& f) { f.swidth = 40; }},  // "2.5"
         {"seconds 99", type(&shapes5::Text5, "99"), [](SettingsFields& f) { f.timebl = 50; }},
         // The field takes two characters; a longer text only comes from the
         // program itself.
@@ -158,6 +162,50 @@ TEST(ConfigDialog, TheKeyChecksCapTheFieldsAtOnce) {
     // Values below the range are raised only later.
     DialogRun::text(d.Text2).typeOver("12");
     EXPECT_EQ(d.Text2->text(), "12");
+}
+
+// What each field lets the user type: digits, and a decimal point in the
+// fields whose values keep fractions (size, detail, complexity); the seconds
+// are whole, and smoothness has room for one digit.
+TEST(ConfigDialog, TheNumberFieldsTakeOnlyWhatCanBeANumber) {
+    struct Case {
+        TextField* shapes5::*field;
+        const char* name;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {&shapes5::Text2, "size", "abc", "200"},
+             {&shapes5::Text2, "size", "1.5", "1.5"},
+             {&shapes5::Text2, "size", "1.2.", "1.2"},
+             {&shapes5::Text2, "size", "-5", "5"},
+             {&shapes5::Text2, "size", "12a", "12"},
+             {&shapes5::Text2, "size", " 99", "99"},
+             {&shapes5::Text3, "detail", ".5", ".5"},  // two characters at most
+             {&shapes5::Text3, "detail", "x", "16"},
+             {&shapes5::Text9, "complexity", "7.", "7."},
+             {&shapes5::Text9, "complexity", "e7", "7"},
+             {&shapes5::Text10, "smoothness", "3", "3"},
+             {&shapes5::Text10, "smoothness", ".", "2"},
+             {&shapes5::Text5, "seconds", "2.5", "25"},
+             {&shapes5::Text5, "seconds", "abc", "10"},
+             {&shapes5::Text5, "seconds", "+7", "7"},
+         }) {
+        SCOPED_TRACE(std::string(c.name) + " [" + c.typed + "]");
+        DialogRun run;
+        shapes5& d = run.open();
+        ASSERT_TRUE(DialogRun::text(d.*c.field).typeOver(c.typed));
+        EXPECT_EQ((d.*c.field)->text(), c.shown);
+    }
+    // Text the program set that is no number (a hand-edited settings file
+    // can give one) can still be shortened and replaced.
+    DialogRun run;
+    shapes5& d = run.open();
+    d.Text2->setText("1e2");
+    ASSERT_TRUE(DialogRun::text(d.Text2).clearByKey());
+    EXPECT_EQ(d.Text2->text(), "");
+    ASSERT_TRUE(DialogRun::text(d.Text2).typeOver("150"));
+    EXPECT_EQ(d.Text2->text(), "150");
 }
 
 // ---- Colour modes ----
@@ -270,7 +318,7 @@ TEST(ConfigDialog, OpensWithTheFilesValuesInTheControls) {
     EXPECT_EQ(d.Check3->value(), 1);
     EXPECT_EQ(d.palcolors[1], 255);
     EXPECT_EQ(d.palcolors[2], -3);
-    EXPECT_EQ(d.numcolors, 2);
+    EXPECT_EQ(d.numcolors, 3);  // the two colours and the empty slot after them
     // The first preview is a single shape; its size field was read by the
     // generator and limited to 400.
     EXPECT_EQ(d.generatorState().bbmv, 1);
@@ -296,6 +344,33 @@ TEST(ConfigDialog, APatternModeOtherThanZeroOrOneCountsAsPatternMode) {
     DialogSettings back;
     ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
     EXPECT_EQ(back.fields.mpattern, 1);
+}
+
+// The display animates a single shape only when `smode2` is 0: any other
+// value from a hand-edited file is stationary in the dialog too.
+TEST(ConfigDialog, AMotionModeOtherThanZeroIsStationaryAsTheDisplayTakesIt) {
+    for (const double smode2 : {0.0, 1.0, 2.0, -1.0, 0.5, 7.0}) {
+        SCOPED_TRACE(smode2);
+        const bool animated = smode2 == 0;
+        DialogRun run;
+        SettingsFields f = doneWithDefaults();
+        f.smode2 = smode2;
+        f.mpattern = 0;
+        run.writeSettingsFile(f);
+        shapes5& d = run.open();
+        EXPECT_EQ(d.smove->checked(), animated);
+        EXPECT_EQ(d.xmove->checked(), !animated);
+        ASSERT_TRUE(run.choose(kTestRun));
+        run.wait(12);  // past the next picture of the test run
+        EXPECT_GE(d.picturesMade(), 2);
+        EXPECT_EQ(d.Picture1().visible(), animated);
+        EXPECT_EQ(d.spriteLoop().running(), animated);
+        ASSERT_TRUE(run.choose(kLeaveTestRun));
+        ASSERT_TRUE(DialogRun::button(d.Command3).click());
+        DialogSettings back;
+        ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+        EXPECT_EQ(back.fields.smode2, animated ? 0 : 1);
+    }
 }
 
 // ---- Restore, Cancel, close ----
@@ -335,12 +410,13 @@ TEST(ConfigDialog, RestoreThenDoneWritesTheDefaultsAndAnEmptyPalette) {
     EXPECT_EQ(run.settingsFile(), settingsFileText(want, PaletteSlots{}));
 }
 
-TEST(ConfigDialog, CancelCloseAndEscapeLeaveTheFileByteForByte) {
+TEST(ConfigDialog, CancelCloseEscapeAndALostWindowLeaveTheFileByteForByte) {
     const std::string handEdited = " 5 300 0 1 0 4 3 1 0 1 0 2 1 7 0 0 0 0 9 0 0 1 1\r\n 255\r\n";
     const std::vector<std::pair<const char*, std::function<void(DialogRun&, shapes5&)>>> ways = {
         {"Cancel", [](DialogRun&, shapes5& d) { ASSERT_TRUE(DialogRun::button(d.Command77).click()); }},
         {"close", [](DialogRun& r, shapes5&) { r.form().requestClose(); }},
         {"Escape", [](DialogRun& r, shapes5&) { r.form().pressKey(Key::Escape); }},
+        {"window destroyed from outside", [](DialogRun& r, shapes5&) { r.form().form().hostGone(); }},
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
@@ -592,10 +668,10 @@ TEST(ConfigDialog, EachPictureReadsTheFieldsAndWritesTheLimitedValuesBack) {
     DialogRun run;
     shapes5& d = run.open();
     ASSERT_TRUE(run.choose(kSingle));
-    DialogRun::text(d.Text2).typeOver("abc");
+    d.Text2->setText("abc");  // no number (the user cannot type it; the text can still hold it)
     d.Text3->setText("2.5");  // fractions stay
     DialogRun::text(d.Text9).typeOver("0");
-    DialogRun::text(d.Text10).typeOver("x");
+    d.Text10->setText("x");
     DialogRun::text(d.Text5).typeOver("0");
     d.Text1->setText("99");
     DialogRun::check(d.Check2).click();  // random detail: the field keeps 2.5
@@ -738,7 +814,7 @@ TEST(ConfigDialog, ARandomPalettePreviewLeavesTheEditedPaletteAlone) {
         EXPECT_EQ(d.generatorState().numcolors, 5);
         // ...and the palette being edited is as it was.
         EXPECT_EQ(d.palcolors, edited);
-        EXPECT_EQ(d.numcolors, 3);
+        EXPECT_EQ(d.numcolors, 4);  // as the dialog read it: three colours and an empty slot
         EXPECT_EQ(d.numsquare, 2);
     }
     ASSERT_TRUE(DialogRun::button(d.Command3).click());
@@ -746,7 +822,7 @@ TEST(ConfigDialog, ARandomPalettePreviewLeavesTheEditedPaletteAlone) {
     ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
     EXPECT_EQ(back.palcolors[1], 255);
     EXPECT_EQ(back.palcolors[3], -4);
-    EXPECT_EQ(back.fields.numcolors, 3);
+    EXPECT_EQ(back.fields.numcolors, 4);
 }
 
 }  // namespace

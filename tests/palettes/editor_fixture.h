@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "palettes/palette_editor.h"
+#include "palettes/swatch_display.h"
 #include "platform/headless/headless_dialog.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +21,7 @@ class FakeMainPage final : public EditorHost {
 public:
     bool testRun = false;
     bool single = false;
+    bool spriteVisible = false;
     SpritePlace place{120, 80, 0.01, -0.01};
     std::vector<std::string> calls;
     int colormode4 = 0;  // as the editor told it
@@ -35,6 +37,7 @@ public:
         calls.push_back("putSprite");
         place = p;
     }
+    bool spriteShown() const override { return spriteVisible; }
     void showSprite() override { calls.push_back("showSprite"); }
     void hideMainPage() override {
         calls.push_back("hideMainPage");
@@ -137,17 +140,11 @@ struct EditorRig {
     HeadlessTextField& Text7() const { return *control<HeadlessTextField>({1680, 240, 975, 285}); }
     HeadlessListBox& File2() const { return *control<HeadlessListBox>({2640, 240, 1215, 870}); }
 
-    // A press in the middle of slot j's colour box, on a page `width` wide.
+    // A press in the middle of slot j's colour box, where the page shows it.
     void pressSwatch(int slot) {
-        int x = 8, y = 56;
-        for (int j = 1; j < slot; ++j) {
-            x += 100;
-            if (x > surface.width()) {
-                x = 8;
-                y += 48;
-            }
-        }
-        form.pressMouse({1, x + 42, y + 10});
+        const std::vector<SwatchCell> cells = swatchCells(slot, surface.width(), surface.height());
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(slot)) << "slot " << slot << " is not shown";
+        form.pressMouse({1, cells.back().x + 42, cells.back().y + 10});
     }
 
     TempDir dir;

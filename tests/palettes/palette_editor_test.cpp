@@ -98,22 +98,31 @@ TEST(PaletteEditor, QuitBringsBackTheMainPageDrawingFromMemory) {
 }
 
 TEST(PaletteEditor, DuringTheTestRunQuitPutsTheSpriteBackAndRestartsTheTimers) {
-    EditorRig rig;
-    rig.host.testRun = true;
-    rig.host.single = true;
-    rig.surface.filledBox(0, 0, 799, 599, kBorder);
-    rig.surface.filledBox(300, 200, 400, 300, 12345);  // a stationary shape
-    const std::vector<Colour> before = rig.surface.pixels();
-    const SpritePlace atEntry = rig.host.place;
+    // A moving shape comes back moving; a stationary one (no sprite shown)
+    // stays still, drawn on the page.
+    for (const bool moving : {true, false}) {
+        SCOPED_TRACE(moving ? "moving shape" : "stationary shape");
+        EditorRig rig;
+        rig.host.testRun = true;
+        rig.host.single = true;
+        rig.host.spriteVisible = moving;
+        rig.surface.filledBox(0, 0, 799, 599, kBorder);
+        if (!moving) rig.surface.filledBox(300, 200, 400, 300, 12345);  // the shape, drawn
+        const std::vector<Colour> before = rig.surface.pixels();
+        const SpritePlace atEntry = rig.host.place;
 
-    ASSERT_TRUE(rig.enterEditor());
-    rig.host.place = {5, 6, 1, 1};  // the preview moved it on meanwhile
-    rig.host.calls.clear();
-    ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
-    EXPECT_EQ(rig.host.place, atEntry);
-    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"putSprite", "enableTestRunEntries", "showSprite",
-                                                        "showMainPage", "restartTestRunTimers"}));
-    EXPECT_EQ(rig.surface.pixels(), before);
+        ASSERT_TRUE(rig.enterEditor());
+        rig.host.spriteVisible = false;  // hidden behind the editor
+        rig.host.place = {5, 6, 1, 1};   // the preview moved it on meanwhile
+        rig.host.calls.clear();
+        ASSERT_TRUE(rig.clickMenu("Options", "Quit to main page"));
+        EXPECT_EQ(rig.host.place, atEntry);
+        std::vector<std::string> calls = {"putSprite", "enableTestRunEntries", "showMainPage",
+                                          "restartTestRunTimers"};
+        if (moving) calls.insert(calls.begin() + 2, "showSprite");
+        EXPECT_EQ(rig.host.calls, calls);
+        EXPECT_EQ(rig.surface.pixels(), before);
+    }
 }
 
 // ---- Operations on the swatch page ------------------------------------------------
@@ -434,6 +443,97 @@ TEST(PaletteEditor, TheLoadPageOffersTheNameChosenBefore) {
     EXPECT_EQ(rig.numsquare, 64);
 }
 
+// A file's last line, the count, does not decide how much of it is shown:
+// every colour it holds is, with one empty slot after the last.
+TEST(PaletteEditor, ALoadShowsEveryColourTheFileHoldsWhateverItsCount) {
+    const auto colours = [](int n) {
+        std::string text;
+        for (int i = 1; i <= 64; ++i) text += std::to_string(i <= n ? 1000 * i + 7 : 0) + "\r\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int numcolors;  // after the load
+        int numsquare;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"count below the colours", colours(10) + "2\r\n", 11, 11},
+             {"no count line", colours(10), 11, 11},
+             {"count above the colours", colours(10) + "40\r\n", 11, 11},
+             {"a gap: the colours after it are shown too", "5\r\n0\r\n7\r\n" + std::string() + "3\r\n", 64, 2},
+             {"64 colours, count 1", colours(64) + "1\r\n", 64, 64},
+             {"an empty file", "", 1, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        EditorRig rig(1024, 768);
+        writeFile(rig.dir / "ten.palette", c.file);
+        rig.setPalette({A, B}, 3);
+        ASSERT_TRUE(rig.enterEditor());
+        ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+        ASSERT_TRUE(rig.click("Done"));
+        ASSERT_EQ(rig.editor->state(), 1);
+        EXPECT_EQ(rig.numcolors, c.numcolors);
+        EXPECT_EQ(rig.numsquare, c.numsquare);
+        // Every shown slot has its cell, whole on the page, and can be selected.
+        const std::vector<SwatchCell> cells = swatchCells(c.numcolors, 1024, 768);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(c.numcolors));
+        const SwatchCell& selected = cells[static_cast<std::size_t>(c.numsquare - 1)];
+        EXPECT_EQ(rig.surface.pixelAt(selected.x, selected.y - 2), consoleColour(12));
+        EXPECT_EQ(rig.surface.pixelAt(cells.back().x + 54, cells.back().y + 22),
+                  cells.back().slot == c.numsquare ? consoleColour(12) : consoleColour(0));
+        rig.pressSwatch(c.numcolors == 1 ? 1 : c.numcolors - 1);
+        EXPECT_EQ(rig.numsquare, c.numcolors == 1 ? 1 : c.numcolors - 1);
+    }
+}
+
+// A name is cut by letters, not bytes, and a listed file is loaded by its own
+// name even when that name is not text.
+TEST(PaletteEditor, NamesKeepWholeLettersAndListedFilesTheirOwnBytes) {
+    EditorRig rig;
+    rig.setPalette({A, B, C}, 4);
+    ASSERT_TRUE(rig.enterEditor());
+    std::string elevenE;
+    for (int i = 0; i < 11; ++i) elevenE += "\xc3\xa9";
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    ASSERT_TRUE(rig.Text11().typeOver(elevenE));
+    EXPECT_EQ(rig.Text11().text(), elevenE);  // 11 letters fit the field's 19
+    ASSERT_TRUE(rig.click("Done"));
+    ASSERT_EQ(rig.editor->state(), 1);
+    const std::string fileName = elevenE + ".palette";
+    EXPECT_EQ(rig.File2().entries(), std::vector<std::string>{fileName});
+#ifdef _WIN32
+    EXPECT_TRUE(fs::exists(rig.dir.path() / fs::path(std::wstring(11, L'\u00e9') + L".palette")));
+#else
+    EXPECT_TRUE(fs::exists(rig.dir / fileName));
+#endif
+
+    ASSERT_TRUE(rig.click("Reset Colors"));
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), fileName);
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, B, C}));
+
+#ifndef _WIN32
+    // "caf" and a Latin-1 "é": bytes that are no UTF-8. The list and the
+    // field show a replacement character; Done loads the file itself.
+    writeFile(rig.dir / "caf\xe9.palette", "255\r\n0\r\n");
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    const std::string shown = "caf\xef\xbf\xbd.palette";
+    ASSERT_EQ(rig.File2().entries(), (std::vector<std::string>{shown, fileName}));
+    ASSERT_TRUE(rig.File2().clickEntry(0));
+    EXPECT_EQ(rig.Text7().text(), shown);
+    ASSERT_TRUE(rig.click("Done"));
+    EXPECT_EQ(rig.editor->state(), 1);
+    EXPECT_EQ(rig.palette(), std::vector<std::int32_t>{255});
+    // The load page opens again on that file.
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.Text7().text(), shown);
+    EXPECT_EQ(rig.editor->lastChosenFile(), "caf\xe9.palette");
+#endif
+}
+
 TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
     struct Case {
         const char* name;
@@ -442,9 +542,16 @@ TEST(PaletteEditor, AFailedSaveStaysOnThePageWithItsReason) {
         const char* reasonHas;
     };
     for (const Case& c : std::vector<Case>{
-             {"no name", nullptr, false, "type a name"},
-             {"only an extension", ".palette", false, "type a name"},
-             {"a slash", "a/b", false, "cannot hold /"},
+             {"no name", nullptr, false, "type a name for the palette first"},
+             {"blanks", "   ", false, "blanks alone are no name"},
+             {"only an extension", ".palette", false, "first full stop (.), so nothing is left of \".palette\""},
+             {"a way up", "../evil", false, "first full stop (.), so nothing is left of \"../evil\""},
+             {"two stops", "..", false, "nothing is left of \"..\""},
+             {"hidden", ".hidden", false, "nothing is left of \".hidden\""},
+             {"a slash", "a/b", false, "cannot hold < > : \" / \\ | ? * or control"},
+             {"a drive", "D:x", false, "cannot hold < > :"},
+             {"a stream", "ab:c", false, "cannot hold < > :"},
+             {"a device", "Con", false, "Con is the name of a device on Windows"},
              {"a missing folder", "mine", true, "mine.palette"},
          }) {
         SCOPED_TRACE(c.name);

@@ -99,49 +99,97 @@ TEST_F(PaletteFileTest, SavingUnderAnExistingNameReplacesTheFile) {
 }
 
 TEST(PaletteName, NamingRule) {
+    using P = PaletteNameProblem;
+    const std::string e = "\xc3\xa9";  // é, two bytes
+    std::string elevenE, twentyE, nineteenE;
+    for (int i = 0; i < 11; ++i) elevenE += e;
+    for (int i = 0; i < 20; ++i) twentyE += e;
+    for (int i = 0; i < 19; ++i) nineteenE += e;
     struct Case {
         std::string field;
-        std::optional<std::string> name;
+        std::string name;  // what the rule leaves
+        P problem;
     };
     const Case cases[] = {
-        {"sunset", "sunset"},
-        {"  sunset", "sunset"},
-        {"sunset.palette", "sunset"},
-        {"name.with.dots", "name"},
-        {"sun  ", "sun  "},                            // trailing blanks stay
-        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrs"},  // the field holds 19 characters
-        {"  abcdefghijklmnopqrstu", "abcdefghijklmnopq"},        // blanks count in the 19
-        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},   // bytes above 127 are kept
-        {".palette", std::nullopt},
-        {"", std::nullopt},
-        {"    ", std::nullopt},
-        {"  .x", std::nullopt},
-        {"../../etc/passwd", std::nullopt},           // cut to nothing at the first "."
-        {"a/b", std::nullopt},
-        {"x\\y", std::nullopt},
-        {"/abs", std::nullopt},
-        {std::string("bell\x07"), std::nullopt},
-        {std::string("tab\there"), std::nullopt},
-        {std::string("line\nbreak"), std::nullopt},
-        {std::string("del\x7f"), std::nullopt},
-        {std::string("nul\0x", 5), std::nullopt},
+        {"sunset", "sunset", P::None},
+        {"  sunset", "sunset", P::None},
+        {"sunset.palette", "sunset", P::None},
+        {"name.with.dots", "name", P::None},
+        {"sun  ", "sun  ", P::None},                                       // trailing blanks stay
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrs", P::None},    // the field holds 19 characters
+        {"  abcdefghijklmnopqrstu", "abcdefghijklmnopq", P::None},         // blanks count in the 19
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", P::None},                 // letters above ASCII are kept
+        {elevenE, elevenE, P::None},                                       // 11 letters, 22 bytes: whole
+        {twentyE, nineteenE, P::None},                                     // cut after the 19th letter
+        {"abcdefghijklmnopqr" + e + "x", "abcdefghijklmnopqr" + e, P::None},  // the 19th is two bytes
+        {"\xf0\x9f\x8c\x85 dawn", "\xf0\x9f\x8c\x85 dawn", P::None},           // four bytes, one character
+        {"CONX", "CONX", P::None},
+        {"COM10", "COM10", P::None},
+        {"console", "console", P::None},
+        {"", "", P::NothingTyped},
+        {"    ", "", P::OnlyBlanks},
+        {".palette", "", P::NothingBeforeFullStop},
+        {"  .x", "", P::NothingBeforeFullStop},
+        {"../evil", "", P::NothingBeforeFullStop},
+        {"..", "", P::NothingBeforeFullStop},
+        {".hidden", "", P::NothingBeforeFullStop},
+        {"../../etc/passwd", "", P::NothingBeforeFullStop},
+        {"a/b", "a/b", P::ForbiddenCharacter},
+        {"x\\y", "x\\y", P::ForbiddenCharacter},
+        {"/abs", "/abs", P::ForbiddenCharacter},
+        {"D:x", "D:x", P::ForbiddenCharacter},    // a drive: the file would leave the folder on Windows
+        {"ab:c", "ab:c", P::ForbiddenCharacter},  // a stream of the file "ab" on Windows
+        {"a<b", "a<b", P::ForbiddenCharacter},
+        {"a>b", "a>b", P::ForbiddenCharacter},
+        {"say \"hi\"", "say \"hi\"", P::ForbiddenCharacter},
+        {"a|b", "a|b", P::ForbiddenCharacter},
+        {"why?", "why?", P::ForbiddenCharacter},
+        {"all*", "all*", P::ForbiddenCharacter},
+        {std::string("bell\x07"), std::string("bell\x07"), P::ForbiddenCharacter},
+        {std::string("tab\there"), std::string("tab\there"), P::ForbiddenCharacter},
+        {std::string("line\nbreak"), std::string("line\nbreak"), P::ForbiddenCharacter},
+        {std::string("del\x7f"), std::string("del\x7f"), P::ForbiddenCharacter},
+        {std::string("nul\0x", 5), std::string("nul\0x", 5), P::ForbiddenCharacter},
+        {"bad\xff", "bad\xff", P::ForbiddenCharacter},          // not UTF-8
+        {"half\xc3", "half\xc3", P::ForbiddenCharacter},         // a letter cut in two
+        {"CON", "CON", P::DeviceName},
+        {"con", "con", P::DeviceName},
+        {"Nul.txt", "Nul", P::DeviceName},
+        {"  aux", "aux", P::DeviceName},
+        {"prn  ", "prn  ", P::DeviceName},
+        {"COM1", "COM1", P::DeviceName},
+        {"com9", "com9", P::DeviceName},
+        {"LPT0", "LPT0", P::DeviceName},
+        {"lpt\xc2\xb9", "lpt\xc2\xb9", P::DeviceName},  // LPT and a superscript one
+        {"CONOUT$", "CONOUT$", P::DeviceName},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(paletteName(c.field), c.name) << "field [" << c.field << "]";
+        const PaletteNameCheck check = checkPaletteName(c.field);
+        EXPECT_EQ(check.name, c.name) << "field [" << c.field << "]";
+        EXPECT_EQ(check.problem, c.problem) << "field [" << c.field << "]";
+        EXPECT_EQ(paletteName(c.field), c.problem == P::None ? std::optional<std::string>(c.name) : std::nullopt)
+            << "field [" << c.field << "]";
     }
 }
 
 TEST(PaletteName, SafeFileNames) {
-    const std::vector<std::string> refused = {"", ".", "..", "a/b", "x\\y", "/", std::string("c\x1f"),
-                                              std::string("c\x7f"), "../x.palette"};
+    std::vector<std::string> refused = {"", ".", "..", "a/b", "x\\y", "/", std::string("c\x1f"),
+                                        std::string("c\x7f"), "../x.palette"};
+    std::vector<std::string> accepted = {"sunset", "a b", "x.palette", "...", "-3", "\xc3\xa9.palette"};
+#ifdef _WIN32
+    // A drive or a stream of another file.
+    refused.insert(refused.end(), {"D:x.palette", "ab:c.palette"});
+#else
+    // A name listed in the folder, loaded as it is.
+    accepted.insert(accepted.end(), {"ab:c.palette", "bad\xff.palette"});
+#endif
     for (const std::string& name : refused) EXPECT_FALSE(isSafePaletteName(name)) << name;
-    const std::vector<std::string> accepted = {"sunset", "a b", "x.palette", "...", "-3"};
     for (const std::string& name : accepted) EXPECT_TRUE(isSafePaletteName(name)) << name;
 }
 
 TEST_F(PaletteFileTest, RefusedNamesSaveNothing) {
     fs::create_directory(dir / "sub");
-    for (const char* field : {".palette", "", "   ", "sub/x", "sub\\x", "..", ".", "ctl\x01"}) {
+    for (const char* field : {".palette", "", "   ", "sub/x", "sub\\x", "..", ".", "ctl\x01", "sub:x", "CON", "nul"}) {
         EXPECT_FALSE(savePalette(folder(), field, fullPalette(), 64)) << field;
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"sub"});

@@ -21,17 +21,22 @@ TEST(SwatchDisplay, CellsWrapAtTheWidthAndStopBelowTheHeight) {
     };
     for (const Case& c : std::vector<Case>{
              {800, 600, 64, 64, 8, 56 + 7 * 48},   // 8 rows of 8
-             {640, 487, 64, 63, 7, 56 + 8 * 48},   // stops after the ninth row: no slot 64
-             {1024, 768, 3, 3, 10, 56},
+             {640, 487, 64, 54, 6, 56 + 8 * 48},   // rows of 6 (a seventh, 608 to 662, would be cut); nine rows
+             {1024, 768, 64, 64, 10, 56 + 6 * 48},  // an eleventh cell (1008 to 1062) would be cut
+             {1062, 768, 11, 11, 10, 56 + 48},     // its outline would end on column 1062, outside
+             {1063, 768, 11, 11, 11, 56},          // it ends on the last column: whole
+             {1280, 720, 64, 64, 13, 56 + 4 * 48},
+             {1920, 1080, 64, 64, 19, 56 + 3 * 48},
              {800, 600, 0, 0, 0, 0},
          }) {
         const std::vector<SwatchCell> cells = swatchCells(c.count, c.width, c.height);
         ASSERT_EQ(cells.size(), c.cells) << c.width;
         if (cells.empty()) continue;
-        EXPECT_EQ(cells.back().y, c.lastY);
+        EXPECT_EQ(cells.back().y, c.lastY) << c.width;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             EXPECT_EQ(cells[i].slot, static_cast<int>(i) + 1);
-            EXPECT_EQ(cells[i].x, 8 + 100 * (static_cast<int>(i) % c.perRow));
+            EXPECT_EQ(cells[i].x, 8 + 100 * (static_cast<int>(i) % c.perRow)) << c.width << " slot " << i + 1;
+            EXPECT_LT(cells[i].x + 54, c.width) << c.width << " slot " << i + 1;  // every cell whole
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless/headless_dialog.h"
 
 namespace plorvane {
@@ -108,6 +111,51 @@ TEST(DialogPlatform, DialogIsAFullScreenFormAndCanBeUnavailable) {
     EXPECT_EQ(platform.lastDialog(), nullptr);
     platform.setDialogsAvailable(false);
     EXPECT_EQ(platform.createDialogForm(), nullptr);
+}
+
+// Both systems mark a menu's access key with "&" before its letter.
+TEST(AccessKeys, MarkedWithAnAmpersandAndTheCaptionsOwnAmpersandsDoubled) {
+    struct Case {
+        std::string caption;
+        char key;
+        std::string marked;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Options", 'O', "&Options"},
+             {"Choose non-color", 'n', "Choose &non-color"},
+             {"Shape settings", 'H', "S&hape settings"},  // either case
+             {"Quit & go", 'Q', "&Quit && go"},
+             {"Slow", 0, "Slow"},
+             {"Fast", 'z', "Fast"},                        // no such letter: none marked
+         }) {
+        EXPECT_EQ(markAccessKey(c.caption, c.key), c.marked) << c.caption;
+    }
+}
+
+TEST(TextKinds, EditsThatLeaveANumberOrOnlyTakeCharactersOut) {
+    struct Case {
+        TextKind kind;
+        std::string before, after;
+        bool allowed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {TextKind::Digits, "12", "123", true},
+             {TextKind::Digits, "12", "12.", false},
+             {TextKind::Digits, "12", "a", false},
+             {TextKind::Decimal, "12", "12.", true},
+             {TextKind::Decimal, "1.2", "1.2.", false},
+             {TextKind::Decimal, "1.2", "-1.2", false},
+             {TextKind::Decimal, "", "", true},
+             {TextKind::Decimal, "1e5", "15", true},    // "e" taken out
+             {TextKind::Decimal, "1e5", "1e", true},
+             {TextKind::Decimal, "1e5", "e5", true},
+             {TextKind::Decimal, "1e5", "", true},
+             {TextKind::Decimal, "1e5", "1x", false},  // a replacement, no number
+             {TextKind::Decimal, "1e5", "1e55", false},
+             {TextKind::Any, "x", "any text", true},
+         }) {
+        EXPECT_EQ(textEditAllowed(c.kind, c.before, c.after), c.allowed) << c.before << " -> " << c.after;
+    }
 }
 
 TEST(Twips, FifteenToAPixelRoundedToNearest) {

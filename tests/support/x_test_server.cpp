@@ -311,6 +311,21 @@ xcb_window_t XTestServer::topMappedChild(xcb_window_t window) {
     return 0;
 }
 
+bool XTestServer::popupShown() {
+    for (const xcb_window_t w : children(root_)) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, w), nullptr);
+        const bool candidate = a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect;
+        std::free(a);
+        if (!candidate) continue;
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w), nullptr);
+        const bool small = g && (g->width < width_ || g->height < height_);
+        std::free(g);
+        if (small) return true;
+    }
+    return false;
+}
+
 void XTestServer::setRootBackground(std::uint32_t colour) {
     xcb_change_window_attributes(connection_, root_, XCB_CW_BACK_PIXEL, &colour);
     xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);

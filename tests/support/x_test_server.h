@@ -97,6 +97,10 @@ public:
     std::vector<xcb_window_t> children(xcb_window_t window);
     // The highest mapped child of `window`, or 0.
     xcb_window_t topMappedChild(xcb_window_t window);
+    // Whether a popup (a menu) shows: a mapped top-level window that no
+    // window manager places (override-redirect) and that does not cover
+    // the whole screen.
+    bool popupShown();
 
     // Paints the root window (the desktop under every window) in `colour`.
     void setRootBackground(std::uint32_t colour);

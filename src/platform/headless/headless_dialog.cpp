@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8_text.h"
+
 namespace plorvane {
 
 bool HeadlessButton::click() {
@@ -23,13 +25,22 @@ void HeadlessTextField::changed() {
 bool HeadlessTextField::typeOver(const std::string& keys) {
     if (!usable() || readOnly_) return false;
     bool selectionReplaced = false;
-    for (const char key : keys) {
+    for (std::size_t at = 0; at < keys.size();) {
+        // One key types one character (a byte that starts none, alone).
+        const std::size_t n = std::max<std::size_t>(1, utf8SequenceAt(keys, at));
+        const std::string key = keys.substr(at, n);
+        at += n;
         const std::string before = text_;
+        std::string typed = text_;
         if (!selectionReplaced) {
-            text_ = std::string(1, key);
+            typed = key;
+        } else if (maxLength_ == 0 || static_cast<int>(utf8Length(text_)) < maxLength_) {
+            typed += key;
+        }
+        // A refused key leaves the text, and its selection, as they were.
+        if (textEditAllowed(kind_, before, typed)) {
+            text_ = typed;
             selectionReplaced = true;
-        } else if (maxLength_ == 0 || static_cast<int>(text_.size()) < maxLength_) {
-            text_ += key;
         }
         if (text_ != before) changed();
         if (keyUp_) keyUp_();

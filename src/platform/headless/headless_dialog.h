@@ -68,14 +68,18 @@ public:
     int maxLength() const override { return maxLength_; }
     void setReadOnly(bool readOnly) override { readOnly_ = readOnly; }
     bool readOnly() const override { return readOnly_; }
+    void setTextKind(TextKind kind) override { kind_ = kind; }
+    TextKind textKind() const override { return kind_; }
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
 
-    // The user selects the whole text and types `keys`, one key at a time:
+    // The user selects the whole text and types `keys` (UTF-8), one key, one
+    // character, at a time:
     // each key that fits replaces the selection or is appended (the first
     // key replaces all the text), runs the change handler, then the key-up
-    // handler; a key past the length limit changes nothing but is still
-    // released. False when the field is hidden, disabled or read-only.
+    // handler; a key past the length limit, or one the field's kind does not
+    // let through, changes nothing but is still released. False when the
+    // field is hidden, disabled or read-only.
     bool typeOver(const std::string& keys);
     // The user deletes all the text with one key (a change, then key-up).
     bool clearByKey();
@@ -85,6 +89,7 @@ private:
     std::string text_;
     int maxLength_ = 0;
     bool readOnly_ = false;
+    TextKind kind_ = TextKind::Any;
     ClickHandler change_;
     ClickHandler keyUp_;
 };
@@ -157,6 +162,8 @@ public:
     MenuItem& addItem(const std::string& caption) override;
     void setCaption(const std::string& caption) override { caption_ = caption; }
     std::string caption() const override { return caption_; }
+    void setAccessKey(char key) override { accessKey_ = key; }
+    char accessKey() const override { return accessKey_; }
     void setChecked(bool checked) override { checked_ = checked; }
     bool checked() const override { return checked_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -177,6 +184,7 @@ public:
 private:
     std::string caption_;
     HeadlessMenuItem* parent_;
+    char accessKey_ = 0;
     bool checked_ = false;
     bool enabled_ = true;
     bool visible_ = true;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane {
 
@@ -96,7 +97,7 @@ bool makePrivateFolder(const std::filesystem::path& folder, std::string& reason)
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
     auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
+        if (error) *error = pathText(path) + ": " + std::move(reason);
         return false;
     };
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -146,7 +147,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
 
 bool writeFileInPlace(const std::filesystem::path& path, std::string_view content, std::string* error) {
     auto fail = [&](std::string reason) {
-        if (error) *error = path.string() + ": " + std::move(reason);
+        if (error) *error = pathText(path) + ": " + std::move(reason);
         return false;
     };
     // OPEN_ALWAYS, not CREATE_ALWAYS: nothing is emptied before the type is known.

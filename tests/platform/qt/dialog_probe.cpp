@@ -88,19 +88,26 @@ int main(int argc, char** argv) {
     list.setEntries({"alpha", "beta", "gamma"});
     list.setClickHandler([&] { say("list " + std::to_string(list.selectedIndex())); });
 
-    MenuItem& file = form->addMenu("&File");
-    MenuItem& open = file.addItem("&Open");
+    // Menus with their access keys, the first letters.
+    const auto keyed = [](MenuItem& item) -> MenuItem& {
+        item.setAccessKey(item.caption()[0]);
+        return item;
+    };
+    MenuItem& file = keyed(form->addMenu("File"));
+    MenuItem& open = keyed(file.addItem("Open"));
     open.setChecked(true);
     open.setClickHandler([&] { say("menu open checked=" + std::to_string(open.checked())); });
-    MenuItem& mode = file.addItem("&Mode");
-    mode.addItem("&Fast").setClickHandler([&] { say("menu fast"); });
-    MenuItem& secret = form->addMenu("&Secret");
-    secret.addItem("&Hidden").setClickHandler([&] { say("menu hidden"); });
+    MenuItem& mode = keyed(file.addItem("Mode"));
+    keyed(mode.addItem("Fast")).setClickHandler([&] { say("menu fast"); });
+    MenuItem& secret = keyed(form->addMenu("Secret"));
+    keyed(secret.addItem("Hidden")).setClickHandler([&] { say("menu hidden"); });
     secret.setVisible(false);
-    MenuItem& options = form->addMenu("&Options");
-    options.addItem("&First").setClickHandler([&] { say("menu first"); });
-    // An entry on the bar itself.
-    form->addMenu("&Quit").setClickHandler([&] { say("menu quit"); });
+    MenuItem& options = keyed(form->addMenu("Options"));
+    keyed(options.addItem("First")).setClickHandler([&] { say("menu first"); });
+    // An entry on the bar itself; its caption holds an "&" of its own.
+    MenuItem& quit = form->addMenu("Quit & go");
+    quit.setAccessKey('Q');
+    quit.setClickHandler([&] { say("menu quit"); });
 
     form->setKeyHandler([&](Key key) { say(key == Key::Escape ? "key escape" : "key other"); });
     std::unique_ptr<PictureWindow> sprite;

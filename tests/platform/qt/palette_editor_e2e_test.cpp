@@ -44,20 +44,25 @@ protected:
                          {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string(),
                           "XDG_RUNTIME_DIR=" + (dir / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0",
                           "XSCREENSAVER_WINDOW="});
+        // The same row twice in a row, a while apart: a busy machine may
+        // show the form for a moment before it has its place.
+        int last = -1;
         ASSERT_TRUE(waitUntil(
             [&] {
-                for (int y = 0; y < 100; ++y) {
+                int found = -1;
+                for (int y = 0; y < 100 && found < 0; ++y) {
                     if (server.pixel(server.root(), 0, y) == kBorderPixel &&
-                        server.pixel(server.root(), 0, y + 300) == kBorderPixel) {
-                        top = y;
-                        return true;
-                    }
+                        server.pixel(server.root(), 0, y + 300) == kBorderPixel)
+                        found = y;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return false;
+                const bool steady = found >= 0 && found == last;
+                last = found;
+                if (!steady) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                return steady;
             },
             std::chrono::seconds(20)))
             << "the dialog's preview did not show";
+        top = last;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
@@ -72,10 +77,17 @@ protected:
     // Opens the menu on the bar at x and chooses its `downs`-th entry.
     bool chooseFromBar(int x, int downs) {
         // The open menu is a window of its own on top of the form: keys sent
-        // before it is there would reach the form instead.
-        const auto before = server.topMappedChild(server.root());
-        if (!server.xdotool({"mousemove", std::to_string(x), std::to_string(top / 2), "click", "1"})) return false;
-        waitUntil([&] { return server.topMappedChild(server.root()) != before; }, std::chrono::seconds(5));
+        // before it is there would reach the form instead (where Return
+        // presses "Done").
+        if (!waitUntil([&] { return !server.popupShown(); }, std::chrono::seconds(5))) return false;
+        // A busy machine may let a click on the bar go by just after the
+        // form showed: one more, if no menu opened.
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            if (!server.xdotool({"mousemove", std::to_string(x), std::to_string(top / 2), "click", "1"})) return false;
+            open = waitUntil([&] { return server.popupShown(); }, std::chrono::seconds(3));
+        }
+        if (!open) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<std::string> keys = {"key"};
         for (int i = 0; i < downs; ++i) keys.push_back("Down");

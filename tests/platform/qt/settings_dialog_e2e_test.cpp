@@ -89,6 +89,33 @@ protected:
     std::filesystem::path home() const { return dir.path() / "data"; }
     std::filesystem::path settingsFile() const { return home() / "Plorvane.settings"; }
 
+    // Keys as a keyboard-only user presses them.
+    bool keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"key", "--delay", "80"};
+        args.insert(args.end(), names.begin(), names.end());
+        return server.xdotool(args);
+    }
+    // `open` opens a menu (Alt and a letter, F10); once its window shows,
+    // `then` chooses in it.
+    bool inMenu(const std::string& open, const std::vector<std::string>& then) {
+        if (!waitUntil([&] { return !server.popupShown(); }, std::chrono::seconds(5))) return false;
+        if (!keys({open})) return false;
+        if (!waitUntil([&] { return server.popupShown(); }, std::chrono::seconds(5))) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return then.empty() || keys(then);
+    }
+    // The pixel at (x, y) of the drawing area.
+    std::uint32_t areaPixel(int x, int y) { return server.pixel(server.root(), x, top + y); }
+    bool areaShows(int x, int y, std::uint32_t colour) {
+        return waitUntil([&] { return areaPixel(x, y) == colour; }, std::chrono::seconds(5));
+    }
+    // The focus mark's yellow band just left of the control at (left, top)
+    // in twips.
+    bool markedAt(int twipsLeft, int twipsTop) { return areaShows(twipsLeft / 15 - 2, twipsTop / 15 + 8, kMarkYellow); }
+
+    static constexpr std::uint32_t kMarkYellow = 0xFFFF00;
+    static constexpr std::uint32_t kPageWhite = 0xFFFFFF;
+
     XTestServer server{kWidth, kHeight};
     TempDir dir;
     Process dialog;
@@ -212,6 +239,161 @@ TEST_F(SettingsDialogEndToEnd, EscapeActsAsCancel) {
     ASSERT_TRUE(typeInto(2040, 1560, "50"));
     ASSERT_TRUE(server.xdotool({"key", "Escape"}));
     ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+// No mouse at all: the menus by their access keys, Tab from control to
+// control with the focus mark around each, digits into the size field,
+// Enter for Done.
+TEST_F(SettingsDialogEndToEnd, TheKeyboardAloneSetsTheSettingsAndPressesDone) {
+    start();
+    // Alt+P, "Pattern mode"; "s", "Create single shape".
+    ASSERT_TRUE(inMenu("alt+p", {"s"}));
+    // Alt+O, "Options"; "h", "Shape settings"; "t", "Shapes Stationary".
+    ASSERT_TRUE(inMenu("alt+o", {"h"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(keys({"t"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The keyboard starts on the form: Tab reaches "Create random shape(s)",
+    // "Done", "Cancel" and the size field, each marked in turn.
+    ASSERT_TRUE(keys({"Tab"}));
+    EXPECT_TRUE(markedAt(120, 720)) << "no focus mark around Create random shape(s)";
+    ASSERT_TRUE(keys({"Tab"}));
+    EXPECT_TRUE(markedAt(9600, 240)) << "no focus mark around Done";
+    EXPECT_TRUE(areaShows(120 / 15 - 2, 720 / 15 + 8, areaPixel(120 / 15 - 10, 720 / 15 + 8)) ||
+                areaPixel(120 / 15 - 2, 720 / 15 + 8) != kMarkYellow)
+        << "the mark stayed around the button left";
+    ASSERT_TRUE(keys({"Tab", "Tab"}));
+    EXPECT_TRUE(markedAt(2040, 1560)) << "no focus mark around the size field";
+    // Letters and a sign are no number: the field keeps its digits.
+    ASSERT_TRUE(keys({"ctrl+a", "a", "b", "c", "minus"}));
+    ASSERT_TRUE(keys({"ctrl+a", "3", "5", "0", "Return"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    EXPECT_EQ(saved.fields.swidth, 350);
+    EXPECT_EQ(saved.fields.mpattern, 0);
+    EXPECT_EQ(saved.fields.smode2, 1);
+}
+
+TEST_F(SettingsDialogEndToEnd, LettersInTheSizeFieldDoNotBecomeTheMinimum) {
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "abc"));
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    EXPECT_EQ(saved.fields.swidth, 200);
+}
+
+// Enter on a focused button presses that button, not Done.
+TEST_F(SettingsDialogEndToEnd, EnterPressesTheFocusedButton) {
+    start();
+    ASSERT_TRUE(keys({"Tab"}));
+    ASSERT_TRUE(markedAt(120, 720));
+    // "Create random shape(s)": a new pattern, and the dialog stays.
+    const std::vector<std::uint32_t> before = server.image(server.root(), kWidth, kHeight);
+    ASSERT_TRUE(keys({"Return"}));
+    EXPECT_TRUE(waitUntil([&] { return server.image(server.root(), kWidth, kHeight) != before; }))
+        << "no new picture";
+    EXPECT_FALSE(dialog.poll());
+    // Two more: "Cancel". Nothing is written.
+    ASSERT_TRUE(keys({"Tab", "Tab"}));
+    ASSERT_TRUE(markedAt(9600, 1200));
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+// Escape goes back one step: shade page, swatch page, test run, and only
+// then the dialog. While a menu is open it closes the menu alone.
+TEST_F(SettingsDialogEndToEnd, EscapeGoesBackOneStepAtATime) {
+    start();
+    // Alt alone moves to the menu bar; then the menu's access key, and
+    // "Edit colors".
+    ASSERT_TRUE(keys({"alt"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(inMenu("o", {"e"}));
+    ASSERT_TRUE(areaShows(1000, 600, kPageWhite)) << "the swatch page did not show";
+    // "Choose color", "Blue": shade 12 at the third box of the second row.
+    ASSERT_TRUE(inMenu("alt+c", {"b"}));
+    ASSERT_TRUE(areaShows(8 + 2 * 104 + 40, 132 + 16, 0x0000FF)) << "the blue shades did not show";
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(areaShows(8 + 2 * 104 + 40, 132 + 16, kPageWhite)) << "the shade page stayed";
+    EXPECT_TRUE(areaShows(8, 54, 0xFF0000)) << "the swatch page did not come back";
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(areaShows(0, 300, kBorderPixel)) << "the main page did not come back";
+    EXPECT_FALSE(dialog.poll());
+
+    // "Test Screen-Saver": the controls go; Escape brings them back.
+    const std::uint32_t doneButton = areaPixel(9600 / 15 + 5, 240 / 15 + 5);
+    ASSERT_TRUE(inMenu("alt+o", {"t"}));
+    EXPECT_TRUE(waitUntil([&] { return areaPixel(9600 / 15 + 5, 240 / 15 + 5) != doneButton; }))
+        << "the test run did not start";
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(areaShows(9600 / 15 + 5, 240 / 15 + 5, doneButton)) << "the test run did not end";
+    EXPECT_FALSE(dialog.poll());
+
+    // F10 opens the first menu; Escape closes it, and the dialog stays.
+    ASSERT_TRUE(inMenu("F10", {"Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !server.popupShown(); })) << "the menu stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(dialog.poll());
+
+    // On the main page Escape is Cancel (once the menu bar, if it kept the
+    // keyboard, has let it go).
+    ASSERT_TRUE(keys({"Escape"}));
+    if (!dialog.wait(std::chrono::seconds(2))) {
+        ASSERT_TRUE(keys({"Escape"}));
+    }
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+// The load page's name field shows the start of a long name.
+TEST_F(SettingsDialogEndToEnd, TheLoadPageShowsTheStartOfALongName) {
+    std::filesystem::create_directories(home() / "Plorvane-palettes");
+    // Capitals first, then low lines: the start is dark, the end all but blank.
+    writeFileAtomically(home() / "Plorvane-palettes" / "MMMMMMM__________.palette", "255\r\n");
+    start();
+    ASSERT_TRUE(inMenu("alt+o", {"e"}));
+    ASSERT_TRUE(areaShows(1000, 600, kPageWhite));
+    ASSERT_TRUE(inMenu("alt+o", {"l"}));
+    // The field Text7: 1680, 240 twips, 65 x 19 pixels. Its upper half,
+    // left of the middle, holds capitals when the start shows.
+    const int left = 1680 / 15, fieldTop = 240 / 15;
+    int dark = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        dark = 0;
+        for (int y = fieldTop + 3; y < fieldTop + 10; ++y)
+            for (int x = left + 2; x < left + 30; ++x) {
+                const std::uint32_t p = areaPixel(x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200) ++dark;
+            }
+        return dark > 20;
+    })) << dark << " dark pixels at the start of the name field";
+}
+
+// Another program destroys the dialog's window: the dialog ends as Cancel.
+TEST_F(SettingsDialogEndToEnd, AWindowDestroyedFromOutsideEndsTheDialog) {
+    start();
+    ASSERT_TRUE(typeInto(2040, 1560, "50"));
+    // The form is the top-level window that covers the screen.
+    xcb_window_t form = 0;
+    for (const xcb_window_t w : server.children(server.root())) {
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(server.connection(), xcb_get_geometry(server.connection(), w), nullptr);
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+            server.connection(), xcb_get_window_attributes(server.connection(), w), nullptr);
+        if (g && a && g->width == kWidth && g->height == kHeight && a->map_state == XCB_MAP_STATE_VIEWABLE) form = w;
+        std::free(g);
+        std::free(a);
+    }
+    ASSERT_NE(form, 0u);
+    xcb_destroy_window(server.connection(), form);
+    xcb_flush(server.connection());
+    EXPECT_EQ(dialog.wait(), std::optional<int>(0)) << "the dialog went on without its window";
     EXPECT_FALSE(std::filesystem::exists(settingsFile()));
 }
 

@@ -36,10 +36,22 @@ std::string textOf(HWND window) {
     return win32::utf8FromWide(buffer);
 }
 
-std::string menuString(HMENU menu, int position) {
+// A menu item's text as the system holds it: "&" before the access key.
+std::string markedMenuString(HMENU menu, int position) {
     wchar_t buffer[128] = {};
     ::GetMenuStringW(menu, static_cast<UINT>(position), buffer, 128, MF_BYPOSITION);
     return win32::utf8FromWide(buffer);
+}
+
+// The caption as the user reads it (the access key's "&" left out).
+std::string menuString(HMENU menu, int position) {
+    const std::string marked = markedMenuString(menu, position);
+    std::string shown;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == '&' && i + 1 < marked.size()) ++i;
+        shown += marked[i];
+    }
+    return shown;
 }
 
 // An entry found by its captions on the menus as the bar shows them.
@@ -239,6 +251,51 @@ TEST_F(SystemControlsDialog, ThePaletteEditorPicksByPressesAndSavesThroughItsFie
     EXPECT_EQ(std::vector<std::int32_t>(back.palcolors.begin() + 1, back.palcolors.begin() + 4),
               (std::vector<std::int32_t>{16711680, 2, 0}));
     EXPECT_EQ(back.fields.numcolors, 3);
+}
+
+TEST_F(SystemControlsDialog, TheKeyboardAloneReachesTheMenusGoesBackWithEscapeAndPressesDoneWithEnter) {
+    // The system shows each access key underlined and opens the menu on Alt
+    // and that letter.
+    const HMENU bar = ::GetMenu(window);
+    EXPECT_EQ(markedMenuString(bar, 0), "&Options");
+    EXPECT_EQ(markedMenuString(bar, 1), "&Pattern mode");
+    const HMENU options = ::GetSubMenu(bar, 0);
+    for (int i = 0; i < ::GetMenuItemCount(options); ++i)
+        EXPECT_NE(markedMenuString(options, i).find('&'), std::string::npos) << menuString(options, i);
+
+    const auto key = [](HWND target, WPARAM code, wchar_t character) {
+        ::SetFocus(target);
+        ::SendMessageW(target, WM_KEYDOWN, code, 1);
+        if (character != 0) ::SendMessageW(target, WM_CHAR, character, 1);
+        ::SendMessageW(target, WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    };
+    // Escape while typing a palette's name: that page's Cancel, nothing saved.
+    ASSERT_TRUE(choose({"Options", "Edit colors"}));
+    ASSERT_TRUE(choose({"Choose non-color", "White"}));  // saving needs a colour
+    ASSERT_TRUE(choose({"Options", "Save color-palette"}));
+    const HWND name = shownChild(L"EDIT");
+    ASSERT_NE(name, nullptr);
+    typeOver(name, "mine");
+    key(name, VK_ESCAPE, 0x1B);
+    EXPECT_FALSE(dialog->ended());
+    EXPECT_EQ(dialog->colormode4, 1);
+    EXPECT_FALSE(::IsWindowVisible(name));
+    EXPECT_FALSE(std::filesystem::exists(data.paletteFolder() / "mine.palette"));
+    // Then the swatch page: back to the main page.
+    key(window, VK_ESCAPE, 0x1B);
+    EXPECT_EQ(dialog->colormode4, 0);
+    EXPECT_TRUE(::IsWindowVisible(win32::controlWindow(*dialog->Command3)));
+
+    // Letters are no size; digits are; Enter in the field presses Done.
+    const HWND size = win32::controlWindow(*dialog->Text2);
+    typeOver(size, "ab");
+    EXPECT_EQ(textOf(size), "200");
+    typeOver(size, "350");
+    key(size, VK_RETURN, L'\r');
+    EXPECT_TRUE(dialog->ended());
+    DialogSettings back;
+    ASSERT_TRUE(readDialogSettings(data.settingsFile(), back));
+    EXPECT_EQ(back.fields.swidth, 350);
 }
 
 }  // namespace

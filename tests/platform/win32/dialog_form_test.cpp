@@ -539,5 +539,169 @@ TEST_F(NativeDialog, TheDrawingAreaShowsTheSurfaceExactlyAndBlackBeyondIt) {
     ::DeleteDC(dc);
 }
 
+TEST_F(NativeDialog, EnterReachesTheFormAsEnterButAFocusedButtonPressesItself) {
+    std::vector<Key> keys;
+    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    TextField& field = form->addTextField({0, 0, 375, 285});
+    Button& button = form->addButton({0, 600, 1215, 495});
+    int clicks = 0;
+    button.setClickHandler([&] { ++clicks; });
+    const auto enter = [](HWND target) {
+        ::SendMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
+        ::SendMessageW(target, WM_CHAR, L'\r', 1);
+        ::SendMessageW(target, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+    };
+    for (const HWND target : {win32::controlWindow(field), window}) {
+        keys.clear();
+        ::SetFocus(target);
+        enter(target);
+        EXPECT_EQ(keys, std::vector<Key>{Key::Enter});
+    }
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(clicks, 0);
+    // On a focused button Enter presses it, as Space does; the form hears
+    // a key, not Enter.
+    keys.clear();
+    ::SetFocus(win32::controlWindow(button));
+    enter(win32::controlWindow(button));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, std::vector<Key>{Key::Other});
+    // Not a hidden one.
+    button.setVisible(false);
+    ::SendMessageW(win32::controlWindow(button), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+// The mark: the visible child window of its own class that surrounds the
+// focused control.
+HWND focusMark(HWND form) { return ::FindWindowExW(form, nullptr, L"PlorvaneFocusMark", nullptr); }
+
+RECT rectIn(HWND form, HWND child) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(NativeDialog, TabMovesTheKeyboardFromControlToControlAndAMarkSurroundsIt) {
+    TextField& first = form->addTextField({2040, 1560, 375, 285});
+    Label& label = form->addLabel({120, 2160, 1815, 255});
+    Button& hidden = form->addButton({0, 600, 1215, 495});
+    hidden.setVisible(false);
+    TextField& second = form->addTextField({1920, 2160, 375, 285});
+    label.setCaption("Detail");
+    const HWND mark = focusMark(window);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(mark));
+
+    const auto tab = [](HWND target) {
+        ::SendMessageW(target, WM_KEYDOWN, VK_TAB, 1);
+        ::SendMessageW(target, WM_CHAR, L'\t', 1);
+    };
+    ::SetFocus(window);
+    tab(window);  // from the form: the first control
+    ASSERT_EQ(::GetFocus(), win32::controlWindow(first));
+    const auto surrounds = [&](HWND control) {
+        RECT expected = rectIn(window, control);
+        ::InflateRect(&expected, 3, 3);
+        const RECT got = rectIn(window, mark);
+        return ::IsWindowVisible(mark) && ::EqualRect(&got, &expected) && ::GetWindow(window, GW_CHILD) == mark;
+    };
+    EXPECT_TRUE(surrounds(win32::controlWindow(first)));
+    // The mark is a ring: the control's inside is no part of it.
+    const HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(::GetWindowRgn(mark, shape), COMPLEXREGION);
+    const RECT markRect = rectIn(window, mark);
+    EXPECT_TRUE(::PtInRegion(shape, 1, 1));
+    EXPECT_FALSE(::PtInRegion(shape, (markRect.right - markRect.left) / 2, (markRect.bottom - markRect.top) / 2));
+    ::DeleteObject(shape);
+    second.setText("200");
+    tab(win32::controlWindow(first));  // past the label and the hidden button
+    ASSERT_EQ(::GetFocus(), win32::controlWindow(second));
+    // Its text selected: what is typed replaces it.
+    DWORD start = 1, end = 0;
+    ::SendMessageW(win32::controlWindow(second), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    EXPECT_TRUE(surrounds(win32::controlWindow(second)));
+    EXPECT_EQ(first.text(), "");  // no tab typed into the fields
+    EXPECT_EQ(second.text(), "200");
+    ::SetFocus(window);
+    EXPECT_FALSE(::IsWindowVisible(mark));
+    // The pointer passes through the mark.
+    EXPECT_EQ(::SendMessageW(mark, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+}
+
+TEST_F(NativeDialog, AFieldRefusesWhatItsKindCannotHoldAndTheProgramsTextPasses) {
+    TextField& field = form->addTextField({2040, 1560, 375, 285});
+    field.setTextKind(TextKind::Decimal);
+    std::vector<std::string> changes;
+    field.setChangeHandler([&] { changes.push_back(field.text()); });
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    typeKeys(edit, "1A.2.3");
+    EXPECT_EQ(field.text(), "1.23");
+    EXPECT_EQ(changes, (std::vector<std::string>{"1", "1.", "1.2", "1.23"}));
+    // A refused key leaves the text and its selection as they were.
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    typeKeys(edit, "X");
+    DWORD start = 1, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(field.text(), "1.23");
+    field.setText("2e5");
+    EXPECT_EQ(field.text(), "2e5");
+    // A backspace that only takes a character out passes.
+    ::SendMessageW(edit, EM_SETSEL, 2, 2);
+    ::SendMessageW(edit, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(field.text(), "25");
+}
+
+// The load page's narrow field with a long file name: its start shows.
+TEST_F(NativeDialog, AFieldSetByTheProgramShowsTheStartOfItsText) {
+    TextField& field = form->addTextField({1680, 240, 975, 285});
+    field.setReadOnly(true);
+    field.setText("a rather long palette name.palette");
+    const LRESULT first = ::SendMessageW(win32::controlWindow(field), EM_POSFROMCHAR, 0, 0);
+    EXPECT_GE(static_cast<short>(LOWORD(first)), 0);
+    EXPECT_LT(static_cast<short>(LOWORD(first)), 10);
+}
+
+TEST_F(NativeDialog, MenuCaptionsMarkTheirAccessKeysForTheSystem) {
+    MenuItem& options = form->addMenu("Options");
+    options.setAccessKey('O');
+    MenuItem& entry = options.addItem("Shape settings");
+    entry.setAccessKey('h');
+    MenuItem& quit = form->addMenu("Quit & go");
+    quit.setAccessKey('Q');
+    const HMENU bar = ::GetMenu(window);
+    EXPECT_EQ(menuCaptions(bar), (std::vector<std::string>{"&Options", "&Quit && go"}));
+    EXPECT_EQ(menuCaptions(::GetSubMenu(bar, 0)), std::vector<std::string>{"S&hape settings"});
+    EXPECT_EQ(options.caption(), "Options");
+    EXPECT_EQ(quit.caption(), "Quit & go");
+    // A new caption keeps the key.
+    options.setCaption("Choose color");
+    options.setAccessKey('C');
+    EXPECT_EQ(menuCaptions(bar)[0], "&Choose color");
+}
+
+TEST_F(NativeDialog, AWindowDestroyedUnderTheFormRunsItsGoneHandlerOnce) {
+    int gone = 0;
+    int closes = 0;
+    form->setHostGoneHandler([&] { ++gone; });
+    form->setCloseRequestHandler([&] { ++closes; });
+    TextField& field = form->addTextField({2040, 1560, 375, 285});
+    ::DestroyWindow(window);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(closes, 0);
+    // The controls and the form go on without their windows.
+    field.setText("5");
+    form->close();
+    owned.reset();
+    EXPECT_EQ(gone, 1);
+}
+
 }  // namespace
 }  // namespace plorvane

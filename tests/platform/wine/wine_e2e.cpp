@@ -2,7 +2,7 @@
 // the whole screen with a symmetric picture, a second start ends at once,
 // and a key ends the run; the preview runs in a host window and ends with
 // it; the settings dialog opens with its controls, and its Done writes the
-// settings file. Run by scripts/test-windows.sh, which gives the program file
+// settings file, also when driven by the keyboard alone. Run by scripts/test-windows.sh, which gives the program file
 // (PLORVANE_WINDOWS_SCR), the host window's program (PLORVANE_PREVIEW_HOST)
 // and the Wine prefix (WINEPREFIX).
 
@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/x_test_server.h"
@@ -165,6 +167,52 @@ TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
     const std::string settings = readFile(home() / "Plorvane.settings");
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
               " 16  400  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
+}
+
+// The same dialog from the keyboard alone, as Windows does it: the menus'
+// access keys, Escape back one step, Tab to the size field (its text
+// selected, a focus mark around it), digits, Enter for Done.
+TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
+    Process dialog = start({"/C"});
+    int areaTop = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int y = 1; y < 60 && areaTop < 0; ++y)
+                if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
+            return areaTop >= 0;
+        },
+        90s))
+        << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+    const auto pixel = [&](int x, int y) { return server_->pixel(server_->root(), x, areaTop + y); };
+    const auto shows = [&](int x, int y, std::uint32_t colour) {
+        return waitUntil([&] { return pixel(x, y) == colour; }, 10s);
+    };
+    const auto keys = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> args{"key", "--delay", "150"};
+        args.insert(args.end(), names.begin(), names.end());
+        return server_->xdotool(args);
+    };
+    // The keyboard goes to the window the pointer presses on (no window
+    // manager runs): a press on the picture, clear of every control.
+    ASSERT_TRUE(server_->xdotool({"mousemove", "900", std::to_string(areaTop + 600), "click", "1"}));
+
+    // Alt+O, "Edit colors": the swatch page; Escape, the main page again.
+    ASSERT_TRUE(keys({"alt+o"}));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(keys({"e"}));
+    ASSERT_TRUE(shows(1000, 600, 0xFFFFFF)) << "the swatch page did not show";
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(shows(0, 300, kBorderPixel)) << "the main page did not come back";
+    EXPECT_FALSE(dialog.poll());
+
+    // Create random shape(s), Done, Cancel, the size field.
+    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab"}));
+    EXPECT_TRUE(shows(2040 / 15 - 2, 1560 / 15 + 8, 0xFFFF00)) << "no focus mark around the size field";
+    ASSERT_TRUE(keys({"a", "3", "5", "0", "Return"}));
+    EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
+    const std::string settings = readFile(home() / "Plorvane.settings");
+    EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
+              " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
 }
 
 }  // namespace

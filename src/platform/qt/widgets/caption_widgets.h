@@ -15,12 +15,15 @@ namespace plorvane::qt {
 // wrapped at word breaks, fits `area`.
 QFont fittedFont(const QWidget& widget, const QRect& area, const QString& text);
 
+// Enter (Return or the keypad's) on a focused button presses it, as Space
+// does.
 class CaptionButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A check box or an option button: the mark at the left, the caption beside

@@ -80,17 +80,21 @@ void WidgetLabel::setBackground(Colour colour) {
 // ---- Text field ----
 
 // Lets the user's edits leave the text no longer than the limit, or no
-// longer than it was (a text set longer by the program can be shortened);
-// text set by the program passes whole.
+// longer than it was (a text set longer by the program can be shortened),
+// and of the field's kind (textEditAllowed); text set by the program passes
+// whole.
 class WidgetTextField::Limit final : public QValidator {
 public:
     explicit Limit(QObject* parent) : QValidator(parent) {}
     State validate(QString& input, int&) const override {
-        if (programSets || limit <= 0) return Acceptable;
-        return input.size() <= limit || input.size() <= lengthBefore ? Acceptable : Invalid;
+        if (programSets) return Acceptable;
+        if (limit > 0 && input.size() > limit && input.size() > before.size()) return Invalid;
+        if (kind != TextKind::Any && !textEditAllowed(kind, toStdString(before), toStdString(input))) return Invalid;
+        return Acceptable;
     }
     int limit = 0;
-    qsizetype lengthBefore = 0;
+    TextKind kind = TextKind::Any;
+    QString before;  // the text as it is before the edit
     bool programSets = false;
 };
 
@@ -113,7 +117,7 @@ WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
     limit_ = new Limit(widget_);
     widget_->setValidator(limit_);
     QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this](const QString& text) {
-        limit_->lengthBefore = text.size();
+        limit_->before = text;
         gate_.run(change_);
     });
     widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }));
@@ -123,7 +127,14 @@ void WidgetTextField::setText(const std::string& text) {
     limit_->programSets = true;
     widget_->setText(toQString(text));
     limit_->programSets = false;
+    // A field the user is not typing into shows the start of its text (a
+    // long file name: its name, not its extension).
+    if (!widget_->hasFocus()) widget_->setCursorPosition(0);
 }
+
+void WidgetTextField::setTextKind(TextKind kind) { limit_->kind = kind; }
+
+TextKind WidgetTextField::textKind() const { return limit_->kind; }
 
 void WidgetTextField::setMaxLength(int characters) {
     maxLength_ = characters;

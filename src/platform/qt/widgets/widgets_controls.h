@@ -35,17 +35,26 @@ public:
     WidgetControl(Widget* widget, const EventGate& gate) : widget_(widget), gate_(gate) {}
     void setVisible(bool visible) override {
         visible_ = visible;
+        if (!visible) releaseFocus();
         widget_->setVisible(visible);
     }
     bool visible() const override { return visible_; }
     void setEnabled(bool enabled) override {
         enabled_ = enabled;
+        if (!enabled) releaseFocus();
         widget_->setEnabled(enabled);
     }
     bool enabled() const override { return enabled_; }
     Widget* widget() const { return widget_; }
 
 protected:
+    // A control about to be hidden or disabled gives the keyboard to the
+    // form (its drawing area), not to the next control, which a following
+    // Enter would press: so typing goes nowhere unseen.
+    void releaseFocus() {
+        if (widget_->hasFocus() && widget_->parentWidget()) widget_->parentWidget()->setFocus(Qt::OtherFocusReason);
+    }
+
     Widget* widget_;
     const EventGate& gate_;
 
@@ -82,8 +91,9 @@ private:
     Colour background_ = 0xFFFFFF;
 };
 
-// The character limit is kept by a validator rather than by QLineEdit's
-// own maximum length, which would also cut text set by the program.
+// The character limit and the kind of text are kept by a validator rather
+// than by QLineEdit's own maximum length, which would also cut text set by
+// the program.
 class WidgetTextField final : public WidgetControl<TextField, QLineEdit> {
 public:
     WidgetTextField(QWidget* parent, const EventGate& gate);
@@ -93,6 +103,8 @@ public:
     int maxLength() const override { return maxLength_; }
     void setReadOnly(bool readOnly) override { widget_->setReadOnly(readOnly); }
     bool readOnly() const override { return widget_->isReadOnly(); }
+    void setTextKind(TextKind kind) override;
+    TextKind textKind() const override;
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/widgets/widgets_dialog_form.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
@@ -96,22 +99,79 @@ protected:
 
 // Every key pressed while the form has the keyboard, seen once, as it
 // reaches one of the form's native windows (a text field's included); not
-// while a menu is open, where Escape closes the menu.
+// while a menu is open or the menu bar has the keyboard (after Alt or F10),
+// where Escape leaves the menu.
 class WidgetDialogForm::KeyWatch final : public QObject {
 public:
-    KeyWatch(QWidget& top, std::function<void(int)> pressed) : top_(top), pressed_(std::move(pressed)) {}
+    KeyWatch(QWidget& top, const QMenuBar& bar, std::function<bool(const QKeyEvent&)> pressed)
+        : top_(top), bar_(bar), pressed_(std::move(pressed)) {}
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !object->isWindowType()) return false;
         if (QApplication::activePopupWidget() != nullptr) return false;
+        // The bar has the keyboard while one of its menus is marked.
+        if (bar_.activeAction() != nullptr) return false;
         const QWindow* top = top_.windowHandle();
         const auto* window = static_cast<const QWindow*>(object);
-        if (top && (window == top || top->isAncestorOf(window))) pressed_(static_cast<QKeyEvent*>(event)->key());
+        if (top && (window == top || top->isAncestorOf(window))) return pressed_(*static_cast<QKeyEvent*>(event));
         return false;
     }
 
 private:
     QWidget& top_;
-    std::function<void(int)> pressed_;
+    const QMenuBar& bar_;
+    std::function<bool(const QKeyEvent&)> pressed_;
+};
+
+// A ring around the control that has the keyboard: a yellow band with a
+// black edge, seen on the dark picture and on light controls alike. A
+// native window above the controls, shaped to the ring (the pointer passes
+// through it).
+class WidgetDialogForm::FocusMark final : public QWidget {
+public:
+    static constexpr int kWidth = 3;
+    explicit FocusMark(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void around(const QWidget* control) {
+        if (control == nullptr) {
+            hide();
+            return;
+        }
+        setGeometry(control->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+        QRegion ring(rect());
+        ring -= QRegion(rect().adjusted(kWidth, kWidth, -kWidth, -kWidth));
+        setMask(ring);
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(255, 255, 0));
+    }
+};
+
+// The form's own window destroyed by another program (not closed by the
+// window manager, which asks first): the server tells of it.
+class WidgetDialogForm::DestroyWatch final : public QAbstractNativeEventFilter {
+public:
+    DestroyWatch(xcb_window_t window, std::function<void()> gone) : window_(window), gone_(std::move(gone)) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_ && gone_) gone_();
+        return false;
+    }
+
+private:
+    xcb_window_t window_;
+    std::function<void()> gone_;
 };
 
 // Once the drawing area's window is on the screen, it asks for no exposure
@@ -183,12 +243,23 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
         exposeWatch_->setParent(area_);
         area_->windowHandle()->installEventFilter(exposeWatch_);
     }
-    keyWatch_ = new KeyWatch(*window_, [this](int key) { keyPressed(key); });
+    keyWatch_ = new KeyWatch(*window_, *bar_, [this](const QKeyEvent& event) { return keyPressed(event); });
     qApp->installEventFilter(keyWatch_);
+    focusMark_ = new FocusMark(area_);
+    QObject::connect(qApp, &QApplication::focusChanged, focusMark_,
+                     [this](QWidget*, QWidget* now) { focusChanged(now); });
+    // The handler runs as a posted event, after the server's event has been
+    // dealt with, as any other handler does.
+    destroyWatch_ = std::make_unique<DestroyWatch>(static_cast<xcb_window_t>(window_->winId()), [this] {
+        QMetaObject::invokeMethod(
+            window_.get(), [this] { gate_.run(windowGone_); }, Qt::QueuedConnection);
+    });
+    qApp->installNativeEventFilter(destroyWatch_.get());
 }
 
 WidgetDialogForm::~WidgetDialogForm() {
     gate_.close();
+    qApp->removeNativeEventFilter(destroyWatch_.get());
     qApp->removeEventFilter(keyWatch_);
     delete keyWatch_;
     window_.reset();
@@ -222,9 +293,39 @@ void WidgetDialogForm::setInputHandler(InputHandler handler) {
     area_->setMouseTracking(static_cast<bool>(input_));
 }
 
-void WidgetDialogForm::keyPressed(int qtKey) {
-    gate_.run(key_, qtKey == Qt::Key_Escape ? Key::Escape : Key::Other);
+bool WidgetDialogForm::keyPressed(const QKeyEvent& event) {
+    const int qtKey = event.key();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (qtKey == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        if (gate_.open()) openMenuBar();
+        return true;
+    }
+    Key key = Key::Other;
+    if (qtKey == Qt::Key_Escape) {
+        key = Key::Escape;
+    } else if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) &&
+               qobject_cast<QPushButton*>(QApplication::focusWidget()) == nullptr) {
+        // (A focused button takes Enter for itself: it presses it.)
+        key = Key::Enter;
+    }
+    gate_.run(key_, key);
     gate_.run(input_, InputEvent{InputKind::KeyPressed, {}});
+    return false;
+}
+
+void WidgetDialogForm::openMenuBar() {
+    for (QAction* action : bar_->actions()) {
+        if (action->isVisible() && action->isEnabled()) {
+            bar_->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+void WidgetDialogForm::focusChanged(QWidget* now) {
+    // Only the form's own controls (the children of its drawing area).
+    const bool control = now != nullptr && now != focusMark_ && now->parentWidget() == area_;
+    focusMark_->around(control ? now : nullptr);
 }
 
 void WidgetDialogForm::show() {
@@ -233,6 +334,10 @@ void WidgetDialogForm::show() {
     // the whole screen, stands as set.
     window_->showFullScreen();
     window_->raise();
+    // The keyboard starts with the form itself, no control: Enter presses
+    // the page's Done, Tab goes to the first control. (Qt would give it to
+    // the first control, a button that Enter would press.)
+    area_->setFocus(Qt::OtherFocusReason);
     // With no window manager Qt gives the window the keyboard itself.
     window_->activateWindow();
 }

@@ -23,6 +23,7 @@
 #include "platform/qt/widgets/event_gate.h"
 #include "platform/qt/widgets/widgets_menu.h"
 
+class QKeyEvent;
 class QScreen;
 
 namespace plorvane::qt {
@@ -42,8 +43,9 @@ public:
     void close() override;
     std::unique_ptr<PictureWindow> createPictureWindow() override;
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
-    // A top-level dialog has no host.
-    void setHostGoneHandler(std::function<void()>) override {}
+    // A top-level dialog has no host: the handler runs when another program
+    // destroys the form's window.
+    void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
     Button& addButton(const TwipRect& place) override;
@@ -62,16 +64,24 @@ private:
     class TopWindow;
     class DrawingArea;
     class KeyWatch;
+    class FocusMark;
+    class DestroyWatch;
 
     template <class T, class... Args>
     T& place(const TwipRect& rect, Args&&... args);
-    void keyPressed(int qtKey);
+    // A key for the form; true when it is used up here (F10).
+    bool keyPressed(const QKeyEvent& event);
+    // F10: the first menu of the bar opens, and the arrows move on the bar.
+    void openMenuBar();
+    // The focus mark goes around the control that has the keyboard.
+    void focusChanged(QWidget* now);
     // Puts the surface's pixels into the drawing area's background.
     void showInServer();
 
     DialogHost& host_;
     EventGate gate_;
     std::function<void()> closeRequest_;
+    std::function<void()> windowGone_;
     std::function<void(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     InputHandler input_;
@@ -84,6 +94,8 @@ private:
     DrawingArea* area_ = nullptr;
     QButtonGroup* options_ = nullptr;
     KeyWatch* keyWatch_ = nullptr;
+    FocusMark* focusMark_ = nullptr;
+    std::unique_ptr<DestroyWatch> destroyWatch_;
     // The drawing area's background in the server; null where the server
     // cannot take our pixels as they are.
     std::unique_ptr<X11Picture> background_;

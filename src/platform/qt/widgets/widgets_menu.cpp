@@ -21,6 +21,7 @@ WidgetMenuItem::WidgetMenuItem(QAction* action, QWidget* owner, QMenu* menu, con
 MenuItem& WidgetMenuItem::addItem(const std::string& caption) {
     if (!menu_) {
         menu_ = new QMenu(owner_);
+        menu_->setTitle(action_->text());
         action_->setMenu(menu_);
     }
     QAction* entry = menu_->addAction(QString());
@@ -31,8 +32,16 @@ MenuItem& WidgetMenuItem::addItem(const std::string& caption) {
 void WidgetMenuItem::setCaption(const std::string& caption) {
     caption_ = caption;
     action_->setSeparator(caption == "-");
-    action_->setText(toQString(caption));
-    if (menu_) menu_->setTitle(toQString(caption));
+    // Qt shows the letter after "&" underlined and takes it as the item's
+    // mnemonic (Alt and the letter on the bar, the letter in an open menu).
+    const QString text = toQString(markAccessKey(caption, accessKey_));
+    action_->setText(text);
+    if (menu_) menu_->setTitle(text);
+}
+
+void WidgetMenuItem::setAccessKey(char key) {
+    accessKey_ = key;
+    setCaption(caption_);
 }
 
 void WidgetMenuItem::setChecked(bool checked) {

@@ -25,6 +25,8 @@ public:
     MenuItem& addItem(const std::string& caption) override;
     void setCaption(const std::string& caption) override;
     std::string caption() const override { return caption_; }
+    void setAccessKey(char key) override;
+    char accessKey() const override { return accessKey_; }
     void setChecked(bool checked) override;
     bool checked() const override { return checked_; }
     void setEnabled(bool enabled) override;
@@ -41,6 +43,7 @@ private:
     QMenu* menu_;
     const EventGate& gate_;
     std::string caption_;
+    char accessKey_ = 0;
     bool checked_ = false;
     bool enabled_ = true;
     bool visible_ = true;

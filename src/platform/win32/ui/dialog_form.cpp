@@ -22,6 +22,38 @@ POINT pointOf(LPARAM lParam) {
 
 bool nonEmpty(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
+constexpr wchar_t kFocusMarkClass[] = L"PlorvaneFocusMark";
+constexpr int kFocusMarkWidth = 3;
+
+LRESULT CALLBACK focusMarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;  // the pointer reaches what lies below
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            const HDC dc = ::BeginPaint(window, &ps);
+            if (dc) {
+                RECT all;
+                ::GetClientRect(window, &all);
+                ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+                RECT band = all;
+                ::InflateRect(&band, -1, -1);
+                const HBRUSH yellow = ::CreateSolidBrush(RGB(255, 255, 0));
+                if (yellow) {
+                    ::FillRect(dc, &band, yellow);
+                    ::DeleteObject(yellow);
+                }
+            }
+            ::EndPaint(window, &ps);
+            return 0;
+        }
+        default:
+            return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
 }  // namespace
 
 NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) {
@@ -57,6 +89,20 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
         ::DestroyMenu(bar_);
         bar_ = nullptr;
     }
+    if (!window_) return;
+    WNDCLASSEXW markClass{};
+    markClass.cbSize = sizeof markClass;
+    if (!::GetClassInfoExW(instance, kFocusMarkClass, &markClass)) {
+        markClass = WNDCLASSEXW{};
+        markClass.cbSize = sizeof markClass;
+        markClass.lpfnWndProc = &focusMarkProc;
+        markClass.hInstance = instance;
+        markClass.lpszClassName = kFocusMarkClass;
+        ::RegisterClassExW(&markClass);
+    }
+    // Hidden until a control has the keyboard.
+    focusMark_ = ::CreateWindowExW(0, kFocusMarkClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, window_,
+                                   nullptr, instance, nullptr);
 }
 
 NativeDialogForm::~NativeDialogForm() {
@@ -105,6 +151,13 @@ LRESULT NativeDialogForm::message(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN:
             return onControlColour(message, wParam, lParam);
         case WM_KEYDOWN:
+            // The keyboard on the form itself: Tab goes to the first control.
+            if (wParam == VK_TAB) {
+                moveFocus(nullptr, ::GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            keyPressed(wParam);
+            break;
         case WM_SYSKEYDOWN:
             keyPressed(wParam);
             break;  // the system's keys (Alt+F4, the menu) work on
@@ -135,6 +188,11 @@ LRESULT NativeDialogForm::message(UINT message, WPARAM wParam, LPARAM lParam) {
             // The form decides; the window stays until the form goes.
             gate_.run(closeRequest_);
             return 0;
+        case WM_DESTROY:
+            // Not by the form (whose gate is closed by then): the window
+            // was destroyed under it.
+            gate_.run(windowGone_);
+            break;
         default:
             break;
     }
@@ -182,8 +240,46 @@ LRESULT NativeDialogForm::onControlColour(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void NativeDialogForm::keyPressed(WPARAM virtualKey) {
-    gate_.run(key_, virtualKey == VK_ESCAPE ? Key::Escape : Key::Other);
+    const Key key = virtualKey == VK_ESCAPE ? Key::Escape : virtualKey == VK_RETURN ? Key::Enter : Key::Other;
+    gate_.run(key_, key);
     gate_.run(input_, InputEvent{InputKind::KeyPressed, {}});
+}
+
+void NativeDialogForm::moveFocus(HWND from, bool backwards) {
+    if (!window_) return;
+    // The next visible, enabled control with a tab stop, in the order the
+    // controls were made; from the form itself, the first (or the last).
+    const HWND next = ::GetNextDlgTabItem(window_, from, backwards ? TRUE : FALSE);
+    if (!next || next == from) return;
+    ::SetFocus(next);
+    // A field reached by Tab has its text selected, as in a dialog box: what
+    // is typed replaces it.
+    if (::SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(next, EM_SETSEL, 0, -1);
+}
+
+void NativeDialogForm::focusChanged(HWND control, bool hasFocus) {
+    if (!focusMark_ || !window_) return;
+    if (!hasFocus) {
+        ::ShowWindow(focusMark_, SW_HIDE);
+        return;
+    }
+    RECT around;
+    ::GetWindowRect(control, &around);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&around), 2);
+    ::InflateRect(&around, kFocusMarkWidth, kFocusMarkWidth);
+    const int width = around.right - around.left;
+    const int height = around.bottom - around.top;
+    // The ring alone: the window's shape is its edge, the control shows through.
+    const HRGN ring = ::CreateRectRgn(0, 0, width, height);
+    const HRGN inside = ::CreateRectRgn(kFocusMarkWidth, kFocusMarkWidth, width - kFocusMarkWidth,
+                                        height - kFocusMarkWidth);
+    if (ring && inside) ::CombineRgn(ring, ring, inside, RGN_DIFF);
+    if (inside) ::DeleteObject(inside);
+    ::SetWindowPos(focusMark_, HWND_TOP, around.left, around.top, width, height,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The system owns the region from here on.
+    if (ring && !::SetWindowRgn(focusMark_, ring, TRUE)) ::DeleteObject(ring);
+    ::InvalidateRect(focusMark_, nullptr, TRUE);
 }
 
 void NativeDialogForm::onMousePress(int button, LPARAM lParam) {

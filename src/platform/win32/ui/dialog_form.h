@@ -8,7 +8,9 @@
 // The window procedure only translates: WM_COMMAND goes to the control (by
 // its window) or the menu entry (by its id), the background-colour
 // messages to the control, keys, mouse presses and the close message to
-// the form's handlers.
+// the form's handlers. Tab moves the keyboard from control to control;
+// the menus' access keys, Alt alone and F10 are the system's own (the
+// default window procedure's).
 
 #include <functional>
 #include <map>
@@ -43,8 +45,9 @@ public:
     void close() override;
     std::unique_ptr<PictureWindow> createPictureWindow() override;
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
-    // A top-level dialog has no host.
-    void setHostGoneHandler(std::function<void()>) override {}
+    // A top-level dialog has no host: the handler runs when the form's
+    // window is destroyed before the form closes it.
+    void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
     Button& addButton(const TwipRect& place) override;
@@ -73,6 +76,8 @@ private:
     const EventGate& gate() const override { return gate_; }
     void keyPressed(WPARAM virtualKey) override;
     void releaseFocus(HWND control) override;
+    void moveFocus(HWND from, bool backwards) override;
+    void focusChanged(HWND control, bool hasFocus) override;
     HFONT captionFont(const std::wstring& caption, SIZE room) override;
     HMENU menuBar() const override { return bar_; }
     const std::vector<std::unique_ptr<NativeMenuItem>>& barMenus() const override { return menus_; }
@@ -98,11 +103,16 @@ private:
     WORD nextId_ = 100;
 
     std::function<void()> closeRequest_;
+    std::function<void()> windowGone_;
     std::function<void(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     InputHandler input_;
     POINT lastPointer_{-1, -1};
     HWND focusBefore_ = nullptr;  // the control that had the keyboard when the form was left
+    // A ring around the control that has the keyboard: a yellow band with a
+    // black edge, a child window above the controls that the pointer passes
+    // through.
+    HWND focusMark_ = nullptr;
 
     OptionGroup options_;
     std::vector<std::unique_ptr<Control>> controls_;

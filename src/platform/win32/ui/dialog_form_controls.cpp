@@ -43,9 +43,32 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC original = original_;
     switch (message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
+            if (wParam == VK_TAB) {
+                owner_.moveFocus(window, ::GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            if (wParam == VK_RETURN && enterPressed()) {
+                // The button's, not the form's: the form hears only a key.
+                owner_.keyPressed(0);
+                return 0;
+            }
             // Before the control sees it: an EDIT takes Escape for itself.
             owner_.keyPressed(wParam);
+            break;
+        case WM_SYSKEYDOWN:
+            owner_.keyPressed(wParam);
+            break;
+        case WM_CHAR:
+            // Tab, Enter and Escape did their work as keys; as characters
+            // an EDIT would only sound the bell.
+            if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
+            if (wParam >= 0x20 && wParam != 0x7F && refusesCharacter(static_cast<wchar_t>(wParam))) return 0;
+            break;
+        case WM_SETFOCUS:
+            owner_.focusChanged(window, true);
+            break;
+        case WM_KILLFOCUS:
+            owner_.focusChanged(window, false);
             break;
         case WM_NCDESTROY:
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -137,6 +160,11 @@ void NativeButton::notified(WORD code) {
     if (code == BN_CLICKED && usable()) owner_.gate().run(click_);
 }
 
+bool NativeButton::enterPressed() {
+    if (usable()) owner_.gate().run(click_);
+    return true;
+}
+
 // ---- Label ----
 
 void NativeLabel::setCaption(const std::string& caption) {
@@ -161,18 +189,42 @@ NativeTextField::NativeTextField(ControlOwner& owner, HWND window)
 void NativeTextField::setText(const std::string& text) {
     if (text == windowText()) return;
     // The control reports the change (EN_CHANGE) before this returns.
+    programSets_ = true;
     setWindowText(text);
+    programSets_ = false;
 }
 
 void NativeTextField::notified(WORD code) {
     if (code != EN_CHANGE) return;
     std::string now = windowText();
     if (now == seen_) return;
+    if (!programSets_ && !textEditAllowed(kind_, seen_, now)) {
+        // Back to the text before the edit, the caret where the edit began.
+        const std::wstring before = wideFromUtf8(seen_);
+        const std::wstring after = wideFromUtf8(now);
+        std::size_t caret = 0;
+        while (caret < before.size() && caret < after.size() && before[caret] == after[caret]) ++caret;
+        programSets_ = true;
+        setWindowText(seen_);
+        programSets_ = false;
+        if (window()) ::SendMessageW(window(), EM_SETSEL, caret, caret);
+        return;
+    }
     seen_ = std::move(now);
     owner_.gate().run(change_);
 }
 
 void NativeTextField::keyReleased() { owner_.gate().run(keyUp_); }
+
+bool NativeTextField::refusesCharacter(wchar_t character) {
+    if (kind_ == TextKind::Any || !window()) return false;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring before = wideFromUtf8(windowText());
+    if (start > end || end > before.size()) return false;
+    const std::wstring after = before.substr(0, start) + character + before.substr(end);
+    return !textEditAllowed(kind_, utf8FromWide(before), utf8FromWide(after));
+}
 
 void NativeTextField::setMaxLength(int characters) {
     maxLength_ = characters;

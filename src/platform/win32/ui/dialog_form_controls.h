@@ -5,7 +5,8 @@
 // nothing. The form routes WM_COMMAND and the background-colour messages to
 // the control by its window; every control is subclassed, so that a key
 // pressed while it has the keyboard reaches the form's key handler (an
-// EDIT keeps Escape to itself otherwise).
+// EDIT keeps Escape to itself otherwise), Tab moves the keyboard on, and the
+// form hears where the keyboard is.
 
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ public:
     // The control is about to be hidden or disabled: if it has the
     // keyboard, the form takes it, so that typing goes nowhere unseen.
     virtual void releaseFocus(HWND control) = 0;
+    // Tab (or Shift+Tab) in a control: the keyboard goes to the next (or
+    // the previous) control that takes it.
+    virtual void moveFocus(HWND from, bool backwards) = 0;
+    // The control got the keyboard (or lost it: `hasFocus` false).
+    virtual void focusChanged(HWND control, bool hasFocus) = 0;
     // The controls' font, made smaller (down to a floor) until `caption`,
     // wrapped at word breaks, fits `room` (pixels).
     virtual HFONT captionFont(const std::wstring& caption, SIZE room) = 0;
@@ -64,6 +70,12 @@ protected:
     void setCaptionText(const std::string& caption, SIZE inset);
     // A key went up in the window, after the window handled it.
     virtual void keyReleased() {}
+    // Enter went down in the window: true when the control takes it for
+    // itself (a button presses itself), false to let the form have it.
+    virtual bool enterPressed() { return false; }
+    // A character typed into the window, before the window takes it: true
+    // to refuse it.
+    virtual bool refusesCharacter(wchar_t) { return false; }
 
     ControlOwner& owner_;
 
@@ -103,6 +115,7 @@ public:
     bool enabled() const override { return active(); }
 };
 
+// Space presses a focused button (the system's way), and so does Enter.
 class NativeButton final : public NativeControl<Button> {
 public:
     NativeButton(ControlOwner& owner, HWND window) : NativeControl(owner, window) {}
@@ -110,6 +123,9 @@ public:
     std::string caption() const override { return caption_; }
     void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
     void notified(WORD code) override;
+
+protected:
+    bool enterPressed() override;
 
 private:
     std::string caption_;
@@ -131,7 +147,10 @@ private:
 };
 
 // The character limit is EM_LIMITTEXT's, which holds for typing alone:
-// text set by the program passes whole.
+// text set by the program passes whole. The kind of text is kept for a
+// typed character before the control takes it (the text and its selection
+// stay as they were), and for any other edit (a paste) after the fact: an
+// edit that textEditAllowed refuses is undone before anyone hears of it.
 class NativeTextField final : public NativeControl<TextField> {
 public:
     NativeTextField(ControlOwner& owner, HWND window);
@@ -141,15 +160,20 @@ public:
     int maxLength() const override { return maxLength_; }
     void setReadOnly(bool readOnly) override;
     bool readOnly() const override;
+    void setTextKind(TextKind kind) override { kind_ = kind; }
+    TextKind textKind() const override { return kind_; }
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
     void notified(WORD code) override;
 
 protected:
     void keyReleased() override;
+    bool refusesCharacter(wchar_t character) override;
 
 private:
     int maxLength_ = 0;
+    TextKind kind_ = TextKind::Any;
+    bool programSets_ = false;  // the text being set is the program's
     // The text as the change handler last saw it: the control reports a
     // change also where an edit left the text as it was.
     std::string seen_;

@@ -3,7 +3,11 @@
 namespace plorvane::win32 {
 
 NativeMenuItem::NativeMenuItem(MenuOwner& owner, NativeMenuItem* parent, const std::string& caption)
-    : owner_(owner), parent_(parent), caption_(caption), text_(wideFromUtf8(caption)), id_(owner.registerMenuItem(*this)) {}
+    : owner_(owner),
+      parent_(parent),
+      caption_(caption),
+      text_(wideFromUtf8(markAccessKey(caption, 0))),
+      id_(owner.registerMenuItem(*this)) {}
 
 NativeMenuItem::~NativeMenuItem() {
     // A shown menu went with the menu that holds it (the bar goes with the
@@ -81,8 +85,13 @@ MenuItem& NativeMenuItem::addItem(const std::string& caption) {
 
 void NativeMenuItem::setCaption(const std::string& caption) {
     caption_ = caption;
-    text_ = wideFromUtf8(caption);
+    text_ = wideFromUtf8(markAccessKey(caption, accessKey_));
     update();
+}
+
+void NativeMenuItem::setAccessKey(char key) {
+    accessKey_ = key;
+    setCaption(caption_);
 }
 
 void NativeMenuItem::setChecked(bool checked) {

@@ -40,6 +40,8 @@ public:
     MenuItem& addItem(const std::string& caption) override;
     void setCaption(const std::string& caption) override;
     std::string caption() const override { return caption_; }
+    void setAccessKey(char key) override;
+    char accessKey() const override { return accessKey_; }
     void setChecked(bool checked) override;
     bool checked() const override { return checked_; }
     void setEnabled(bool enabled) override;
@@ -71,7 +73,8 @@ private:
     MenuOwner& owner_;
     NativeMenuItem* parent_;
     std::string caption_;
-    std::wstring text_;
+    char accessKey_ = 0;
+    std::wstring text_;  // the caption as the system shows it: "&" before the access key
     UINT id_;
     bool checked_ = false;
     bool enabled_ = true;
