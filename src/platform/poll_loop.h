@@ -40,11 +40,18 @@ public:
     // new call replaces the watch, fd < 0 ends it.
     void watch(int fd, std::function<void()> prepare, std::function<void(bool ready)> dispatch);
 
-    // From now on SIGTERM, SIGINT and SIGHUP do not end the process: each one
-    // that comes runs `handler(signal number)` in the loop, between two
-    // tasks. An empty handler gives the three signals back their default
-    // (the process ends at once).
-    void catchTerminationSignals(std::function<void(int signal)> handler);
+    // The end requests of a display platform on this loop (see
+    // DisplayPlatform::setEndRequestHandler). With a handler, SIGTERM,
+    // SIGINT and SIGHUP no longer end the process: each one that comes runs
+    // `handler(128 + its number)` in the loop, between two tasks. An empty
+    // handler gives the three signals back their default (the process ends
+    // at once).
+    void setEndRequestHandler(std::function<void(int status)> handler);
+    // The server's connection is gone: the watch ends (the descriptor would
+    // only report its hang-up), and the end-request handler runs with
+    // status 1, or without one the loop ends with status 1. Once only.
+    void connectionLost();
+    bool connectionWasLost() const { return lost_; }
 
     // Runs tasks and events until quit() and returns its status.
     int run();
@@ -56,6 +63,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     bool quitting_ = false;
+    bool lost_ = false;
     int status_ = 0;
 };
 

@@ -62,20 +62,52 @@ TEST(PollLoop, TheWatchedDescriptorIsDispatchedWhenItCanBeRead) {
     ::close(fds[1]);
 }
 
+TEST(PollLoop, ALostConnectionEndsTheWatchAndRequestsTheEndOnce) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    for (const bool withHandler : {true, false}) {
+        SCOPED_TRACE(withHandler);
+        PollLoop loop;
+        std::vector<int> requests;
+        if (withHandler)
+            loop.setEndRequestHandler([&](int status) {
+                requests.push_back(status);
+                loop.quit(status + 10);
+            });
+        int dispatches = 0;
+        loop.watch(
+            fds[0], [] {},
+            [&](bool) {
+                ++dispatches;
+                loop.connectionLost();
+                loop.connectionLost();
+            });
+        loop.callAt(loop.now(), [&] { ASSERT_EQ(::write(fds[1], "x", 1), 1); });
+        EXPECT_EQ(loop.run(), withHandler ? 11 : 1);
+        EXPECT_TRUE(loop.connectionWasLost());
+        EXPECT_EQ(dispatches, 1);
+        EXPECT_EQ(requests, withHandler ? std::vector<int>{1} : std::vector<int>{});
+        char c = 0;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 void (*currentDisposition(int signal))(int) {
     struct sigaction now {};
     ::sigaction(signal, nullptr, &now);
     return now.sa_handler;
 }
 
-TEST(PollLoop, ATerminationSignalWakesTheLoopAndRunsTheHandler) {
+TEST(PollLoop, ATerminationSignalWakesTheLoopAndRunsTheEndRequestHandler) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         PollLoop loop;
-        std::vector<int> caught;
-        loop.catchTerminationSignals([&](int s) {
-            caught.push_back(s);
-            loop.quit(128 + s);
+        std::vector<int> requests;
+        loop.setEndRequestHandler([&](int status) {
+            requests.push_back(status);
+            loop.quit(status);
         });
         // Another process sends the signal while the loop sleeps towards a
         // task ten seconds away.
@@ -89,7 +121,7 @@ TEST(PollLoop, ATerminationSignalWakesTheLoopAndRunsTheHandler) {
         }
         loop.callAt(loop.now() + 10 * kMicrosPerSecond, [&] { loop.quit(0); });
         EXPECT_EQ(loop.run(), 128 + signal);
-        EXPECT_EQ(caught, std::vector<int>{signal});
+        EXPECT_EQ(requests, std::vector<int>{128 + signal});
         int status = 0;
         ::waitpid(sender, &status, 0);
     }
@@ -98,14 +130,14 @@ TEST(PollLoop, ATerminationSignalWakesTheLoopAndRunsTheHandler) {
 TEST(PollLoop, WithoutAHandlerTheSignalsHaveTheirDefaultAgain) {
     {
         PollLoop loop;
-        loop.catchTerminationSignals([](int) {});
+        loop.setEndRequestHandler([](int) {});
         EXPECT_NE(currentDisposition(SIGTERM), SIG_DFL);
-        loop.catchTerminationSignals({});
+        loop.setEndRequestHandler({});
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) EXPECT_EQ(currentDisposition(signal), SIG_DFL);
     }
     {
         PollLoop loop;
-        loop.catchTerminationSignals([](int) {});
+        loop.setEndRequestHandler([](int) {});
     }  // a loop that goes gives them back too
     EXPECT_EQ(currentDisposition(SIGHUP), SIG_DFL);
 }

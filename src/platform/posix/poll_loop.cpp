@@ -48,7 +48,7 @@ struct PollLoop::State {
     int fd = -1;
     std::function<void()> prepare;
     std::function<void(bool)> dispatch;
-    std::function<void(int)> onSignal;
+    std::function<void(int)> endRequest;
     int pipeRead = -1;
     int pipeWrite = -1;
 
@@ -123,10 +123,10 @@ void PollLoop::watch(int fd, std::function<void()> prepare, std::function<void(b
     state_->dispatch = fd >= 0 ? std::move(dispatch) : nullptr;
 }
 
-void PollLoop::catchTerminationSignals(std::function<void(int signal)> handler) {
+void PollLoop::setEndRequestHandler(std::function<void(int status)> handler) {
     State& s = *state_;
     if (!handler) {
-        s.onSignal = nullptr;
+        s.endRequest = nullptr;
         if (s.pipeWrite >= 0 && signalPipe == s.pipeWrite) {
             setDisposition(SIG_DFL);
             signalPipe = -1;
@@ -136,9 +136,19 @@ void PollLoop::catchTerminationSignals(std::function<void(int signal)> handler) 
     // Without a pipe the signals keep their default: they still end the
     // process, only without the handler.
     if (!s.openPipe()) return;
-    s.onSignal = std::move(handler);
+    s.endRequest = std::move(handler);
     signalPipe = s.pipeWrite;
     setDisposition(onTerminationSignal);
+}
+
+void PollLoop::connectionLost() {
+    if (lost_) return;
+    lost_ = true;
+    watch(-1, nullptr, nullptr);
+    if (const auto endRequest = state_->endRequest)
+        endRequest(1);
+    else
+        quit(1);
 }
 
 int PollLoop::run() {
@@ -164,7 +174,7 @@ int PollLoop::run() {
         nfds_t n = 0;
         const int watched = s.fd >= 0 ? static_cast<int>(n++) : -1;
         if (watched >= 0) fds[watched] = pollfd{s.fd, POLLIN, 0};
-        const int signals = s.onSignal ? static_cast<int>(n++) : -1;
+        const int signals = s.endRequest ? static_cast<int>(n++) : -1;
         if (signals >= 0) fds[signals] = pollfd{s.pipeRead, POLLIN, 0};
         const int r = ::poll(fds, n, timeout);
         const bool failed = r < 0 && errno != EINTR;
@@ -177,7 +187,7 @@ int PollLoop::run() {
             dispatch(r > 0 && watched >= 0 && (fds[watched].revents & (POLLIN | POLLHUP | POLLERR)));
         if (r > 0 && signals >= 0 && (fds[signals].revents & POLLIN))
             for (int signal = s.nextSignal(); signal >= 0 && !quitting_; signal = s.nextSignal())
-                if (const auto onSignal = s.onSignal) onSignal(signal);
+                if (const auto endRequest = s.endRequest) endRequest(128 + signal);
     }
     return status_;
 }

@@ -99,7 +99,7 @@ WaylandDisplay::WaylandDisplay(wl_display* display) : display_(display) {
 
 WaylandDisplay::~WaylandDisplay() {
     loop_.watch(-1, nullptr, nullptr);
-    loop_.catchTerminationSignals(nullptr);
+    loop_.setEndRequestHandler(nullptr);
     if (reading_) wl_display_cancel_read(display_);
     // The compositor takes down whatever objects are left with the
     // connection.
@@ -173,12 +173,12 @@ void WaylandDisplay::globalRemoved(std::uint32_t name) {
 // ---- The event loop ----
 
 void WaylandDisplay::prepare() {
-    if (lost_) return;
+    if (loop_.connectionWasLost()) return;
     // Events already read (during a round trip, or queued with others) are
     // handled before sleeping; then the connection is ready to be read.
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) {
-            connectionLost();
+            loop_.connectionLost();
             return;
         }
         if (loop_.quitting()) return;
@@ -189,47 +189,26 @@ void WaylandDisplay::prepare() {
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(display_);
         reading_ = false;
-        connectionLost();
+        loop_.connectionLost();
     }
 }
 
 void WaylandDisplay::dispatch(bool readable) {
-    if (lost_ || !reading_) return;
+    if (loop_.connectionWasLost() || !reading_) return;
     reading_ = false;
     if (readable) {
         if (wl_display_read_events(display_) < 0) {
-            connectionLost();
+            loop_.connectionLost();
             return;
         }
     } else {
         wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) connectionLost();
+    if (wl_display_dispatch_pending(display_) < 0) loop_.connectionLost();
 }
 
 void WaylandDisplay::flush() {
-    if (!lost_) wl_display_flush(display_);
-}
-
-void WaylandDisplay::connectionLost() {
-    if (lost_) return;
-    lost_ = true;
-    // Nothing more to read: the descriptor would only report its hang-up.
-    loop_.watch(-1, nullptr, nullptr);
-    if (endRequest_)
-        endRequest_(1);
-    else
-        loop_.quit(1);
-}
-
-void WaylandDisplay::setEndRequestHandler(std::function<void(int status)> handler) {
-    endRequest_ = std::move(handler);
-    if (endRequest_)
-        loop_.catchTerminationSignals([this](int signal) {
-            if (endRequest_) endRequest_(128 + signal);
-        });
-    else
-        loop_.catchTerminationSignals(nullptr);
+    if (!loop_.connectionWasLost()) wl_display_flush(display_);
 }
 
 // ---- Forms ----

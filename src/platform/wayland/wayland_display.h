@@ -216,7 +216,9 @@ public:
     // No window of another program can be reached on Wayland.
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     NativeWindowId rootWindow() const override { return 0; }
-    void setEndRequestHandler(std::function<void(int status)> handler) override;
+    void setEndRequestHandler(std::function<void(int status)> handler) override {
+        loop_.setEndRequestHandler(std::move(handler));
+    }
     int run() override { return loop_.run(); }
     void quit(int status) override { loop_.quit(status); }
     bool quitting() const override { return loop_.quitting(); }
@@ -252,7 +254,6 @@ private:
     void listenToSeat();
     void prepare();
     void dispatch(bool readable);
-    void connectionLost();
     void applyCursor();
     // Input on `surface` at its surface-local (x, y), as the event its role
     // takes.
@@ -273,8 +274,6 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     bool reading_ = false;
-    bool lost_ = false;
-    std::function<void(int)> endRequest_;
 
     // The pointer: over which surface of ours, since which enter.
     wl_surface* pointerSurface_ = nullptr;

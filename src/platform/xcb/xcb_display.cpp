@@ -23,7 +23,7 @@ XcbDisplay::XcbDisplay(xcb_connection_t* connection, const xcb_screen_t& screen,
 
 XcbDisplay::~XcbDisplay() {
     loop_.watch(-1, nullptr, nullptr);
-    loop_.catchTerminationSignals(nullptr);
+    loop_.setEndRequestHandler(nullptr);
     if (blankCursor_) xcb_free_cursor(c_, blankCursor_);
     uploader_.reset();
     // The server takes down whatever windows are left with the connection.
@@ -42,14 +42,14 @@ void XcbDisplay::prepare() {
         std::free(event);
     }
     if (xcb_connection_has_error(c_)) {
-        connectionLost();
+        loop_.connectionLost();
         return;
     }
     xcb_flush(c_);
 }
 
 void XcbDisplay::dispatch(bool readable) {
-    if (lost_) return;
+    if (loop_.connectionWasLost()) return;
     if (readable) {
         while (!loop_.quitting()) {
             xcb_generic_event_t* event = xcb_poll_for_event(c_);
@@ -58,28 +58,7 @@ void XcbDisplay::dispatch(bool readable) {
             std::free(event);
         }
     }
-    if (xcb_connection_has_error(c_)) connectionLost();
-}
-
-void XcbDisplay::connectionLost() {
-    if (lost_) return;
-    lost_ = true;
-    // Nothing more to read: the descriptor would only report its hang-up.
-    loop_.watch(-1, nullptr, nullptr);
-    if (endRequest_)
-        endRequest_(1);
-    else
-        loop_.quit(1);
-}
-
-void XcbDisplay::setEndRequestHandler(std::function<void(int status)> handler) {
-    endRequest_ = std::move(handler);
-    if (endRequest_)
-        loop_.catchTerminationSignals([this](int signal) {
-            if (endRequest_) endRequest_(128 + signal);
-        });
-    else
-        loop_.catchTerminationSignals(nullptr);
+    if (xcb_connection_has_error(c_)) loop_.connectionLost();
 }
 
 XcbSurfaceWindow* XcbDisplay::windowOf(xcb_window_t id) const {

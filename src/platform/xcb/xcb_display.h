@@ -148,7 +148,9 @@ public:
     std::unique_ptr<FormWindow> createFullScreenForm() override;
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     NativeWindowId rootWindow() const override { return root_; }
-    void setEndRequestHandler(std::function<void(int status)> handler) override;
+    void setEndRequestHandler(std::function<void(int status)> handler) override {
+        loop_.setEndRequestHandler(std::move(handler));
+    }
     int run() override { return loop_.run(); }
     void quit(int status) override { loop_.quit(status); }
     bool quitting() const override { return loop_.quitting(); }
@@ -178,7 +180,6 @@ private:
     void prepare();
     void dispatch(bool readable);
     void handle(const xcb_generic_event_t& event);
-    void connectionLost();
     void applyCursor();
     XcbSurfaceWindow* windowOf(xcb_window_t id) const;
     // The rectangle of the root window, and of the primary monitor.
@@ -191,11 +192,9 @@ private:
     xcb_window_t root_ = 0;
     xcb_visualid_t visual_ = 0;
     xcb_colormap_t colormap_ = 0;
-    std::function<void(int)> endRequest_;
     int cursorCount_ = 0;
     bool cursorApplyPending_ = false;
     xcb_cursor_t blankCursor_ = 0;
-    bool lost_ = false;
     std::vector<XcbSurfaceWindow*> windows_;
     std::vector<XcbForm*> forms_;
 };
