@@ -4,7 +4,9 @@
 # ground up:
 #   drawing platform files palettes settings generator display dialog startup
 # Inside platform/, the seams (the files directly in it) include no backend,
-# and a backend (a folder of platform/) includes no other backend. Toolkit
+# and a backend (a folder of platform/) includes no other backend, but for
+# the Qt dialog's, which sits on X11 and shows its pictures through the xcb
+# backend's server picture (qt may include xcb). Toolkit
 # and window-system headers are included only by the backends that speak to
 # them: Qt by platform/qt, windows.h by platform/win32, xcb, X11 and Wayland
 # by a backend of platform/.
@@ -76,7 +78,8 @@ while IFS= read -r -d '' file; do
         fi
         if [ "$room" = platform ] && [ "$target_room" = platform ]; then
             target_backend=$(backend_of "$target")
-            if [ -n "$target_backend" ] && [ "$target_backend" != "$own_backend" ]; then
+            if [ -n "$target_backend" ] && [ "$target_backend" != "$own_backend" ] &&
+                [ "$own_backend:$target_backend" != qt:xcb ]; then
                 if [ -z "$own_backend" ]; then
                     fault "$where: a platform seam may not include a backend"
                 else

@@ -1,33 +1,30 @@
 #pragma once
-// A surface kept in the X server as the background of a window. The server
-// then paints every exposed part of the window by itself: moving a child
+// A window of the dialog whose pixels live in the X server as its
+// background, through the xcb backend's server picture: the server then
+// paints every exposed part of the window by itself, so moving a child
 // window over it, or uncovering it, costs this program nothing.
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "drawing/surface.h"
+#include "platform/xcb/server_picture.h"
 
 namespace plorvane::qt {
 
 class X11Picture {
 public:
-    // Whether the server takes our pixels as they are: a 24-bit TrueColor
-    // root visual with 8-bit red, green and blue, 32 bits a pixel, least
-    // significant byte first. Otherwise windows paint through Qt.
+    // Whether the server takes our pixels: a 24-bit TrueColor root visual
+    // with 8-bit red, green and blue in 32 bits a pixel. Otherwise windows
+    // paint through Qt.
     static bool serverSupports(xcb_connection_t* connection);
 
+    // `connection` must be one that serverSupports().
     X11Picture(xcb_connection_t* connection, xcb_window_t window);
-    ~X11Picture();
-    X11Picture(const X11Picture&) = delete;
-    X11Picture& operator=(const X11Picture&) = delete;
 
-    // Copies `surface` into the window's background (a pixmap of the
-    // surface's size, placed at the window's top left; the rest of the
-    // window shows `fill`), and repaints the window from it.
-    void show(const Surface& surface, std::uint32_t fill);
+    // Copies `surface` into the window's background (placed at the window's
+    // top left; the rest of the window shows `fill`), and repaints the
+    // window from it.
+    void show(const Surface& surface, Colour fill);
 
     // Stops the window's exposure messages to this program (and, with
     // `structureToo`, its move and resize messages): the server repaints
@@ -41,11 +38,7 @@ public:
 private:
     xcb_connection_t* c_;
     xcb_window_t window_;
-    xcb_pixmap_t pixmap_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-    xcb_gcontext_t gc_ = 0;
-    std::vector<std::uint32_t> rows_;
+    xcb::ServerPicture picture_;
 };
 
 }  // namespace plorvane::qt
