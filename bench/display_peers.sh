@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plorvane's show mode against xscreensaver's hacks, side by side in one run
 # on one Xvfb of 1920 x 1080: the CPU of the saver and of the X server over
-# a stretch of the run (in % of one core), the peak resident memory, the time
-# from start to the first picture, and the time a SIGTERM takes to end it.
+# a stretch of the run (in % of one core), the peak resident memory and the
+# memory the saver holds for itself (its resident pages less the shared
+# ones, the libraries' code above all), the time from start to the first
+# picture, and the time a SIGTERM takes to end it.
 # Every case runs ROUNDS times in turn (the rounds interleave, so a busy
 # moment of a shared machine falls on all of them alike); the table shows
 # medians, and the CPU as a ratio to rorschach's of the same run.
@@ -92,15 +94,16 @@ done
 
 echo
 echo "1920x1080 Xvfb, ${seconds} s a case, medians of ${rounds} rounds; CPU in % of one core"
-printf '%-32s %8s %8s %8s %11s %10s %10s %8s\n' case saver server sum "x rorschach" "peak RSS" "1st pic" "end"
+printf '%-32s %8s %8s %8s %11s %10s %10s %10s %8s\n' case saver server sum "x rorschach" "peak RSS" private "1st pic" "end"
 for i in "${!cases[@]}"; do
     f="$work/result-$i"
     s=$(median cpu_percent "$f"); x=$(median server_cpu_percent "$f")
     sum=$(awk -v s="$s" -v x="$x" 'BEGIN {printf "%.2f", s + x}')
     ratio=-
     [ -n "$base_cpu" ] && ratio=$(awk -v a="$sum" -v b="$base_cpu" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')
-    rss=$(median peak_rss_kb "$f"); first=$(median first_picture_ms "$f"); end=$(median end_ms "$f")
+    rss=$(median peak_rss_kb "$f"); own=$(median private_kb "$f")
+    first=$(median first_picture_ms "$f"); end=$(median end_ms "$f")
     [ "$first" = "-1" ] && first=-
-    printf '%-32s %8.2f %8.2f %8s %11s %7.1f MB %7s ms %5s ms\n' "${cases[$i]%%|*}" "$s" "$x" "$sum" "$ratio" \
-        "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$first" "$end"
+    printf '%-32s %8.2f %8.2f %8s %11s %7.1f MB %7.1f MB %7s ms %5s ms\n' "${cases[$i]%%|*}" "$s" "$x" "$sum" \
+        "$ratio" "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(awk -v k="$own" 'BEGIN {print k / 1024}')" "$first" "$end"
 done

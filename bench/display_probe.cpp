@@ -9,7 +9,10 @@
 // shows the border colour of a picture (red 1, green 0, blue 0), waits two
 // seconds, measures CPU over SECONDS, then ends the program with SIGTERM and
 // times how long it takes to go.
-// Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=... end_ms=...
+// Prints: first_picture_ms=... cpu_percent=... peak_rss_kb=... private_kb=...
+// end_ms=... (private_kb: the memory the process holds for itself at the
+// end of the stretch, its resident pages less those it shares, such as the
+// libraries' code)
 // and, with PROBE_SERVER_PID=PID, server_cpu_percent=... (the X server's CPU
 // over the same stretch).
 //
@@ -65,6 +68,16 @@ long peakRssKb(pid_t pid) {
     while (std::getline(in, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+long privateKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    long kb = 0;
+    while (std::getline(in, line))
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            kb += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+    return kb;
 }
 
 int probeX = 0;
@@ -131,14 +144,15 @@ int main(int argc, char** argv) {
     const long long serverCpu1 = server ? cpuNanos(server) : 0;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const long rss = peakRssKb(pid);
+    const long own = privateKb(pid);
     const auto killed = Clock::now();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     const double endMs = std::chrono::duration<double, std::milli>(Clock::now() - killed).count();
     xcb_disconnect(c);
-    std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld end_ms=%.1f", firstMs,
-                100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss, endMs);
+    std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld private_kb=%ld end_ms=%.1f", firstMs,
+                100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss, own, endMs);
     if (server) std::printf(" server_cpu_percent=%.3f", 100.0 * static_cast<double>(serverCpu1 - serverCpu0) / 1e9 / wall);
     std::printf("\n");
     return firstMs < 0 && !noPicture ? 1 : 0;
