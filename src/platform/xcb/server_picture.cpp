@@ -56,7 +56,8 @@ bool PixelUploader::attachSharedMemory() {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
     if (!ext || !ext->present || !localConnection(c_)) return false;
     xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c_, xcb_shm_query_version(c_), nullptr);
-    const bool fdPassing = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+    const bool fdPassing =
+        version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
     std::free(version);
     if (!fdPassing) return false;
 
@@ -131,7 +132,8 @@ void PixelUploader::upload(const Surface& surface, xcb_drawable_t drawable, xcb_
         convertRows(surface, y0, n, strip_.data());
         xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<std::uint16_t>(w),
                       static_cast<std::uint16_t>(n), 0, static_cast<std::int16_t>(y0), 0, 24,
-                      static_cast<std::uint32_t>(strip_.size() * 4), reinterpret_cast<const std::uint8_t*>(strip_.data()));
+                      static_cast<std::uint32_t>(strip_.size() * 4),
+                      reinterpret_cast<const std::uint8_t*>(strip_.data()));
     }
     strip_.clear();
     strip_.shrink_to_fit();
@@ -186,9 +188,11 @@ void ServerPicture::show(const Surface& surface, Colour fill, int windowWidth, i
                           static_cast<std::uint16_t>(windowHeight));
         const std::uint32_t fg = PixelUploader::pixelValue(fill);
         xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &fg);
-        const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowWidth), static_cast<std::uint16_t>(windowHeight)};
+        const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowWidth),
+                                  static_cast<std::uint16_t>(windowHeight)};
         xcb_poly_fill_rectangle(c_, framed, gc_, 1, &all);
-        xcb_copy_area(c_, pixmap_, framed, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+        xcb_copy_area(c_, pixmap_, framed, gc_, 0, 0, 0, 0, static_cast<std::uint16_t>(w),
+                      static_cast<std::uint16_t>(h));
         background = framed;
     }
     xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &background);

@@ -16,7 +16,11 @@ namespace xcb {
 
 XcbDisplay::XcbDisplay(xcb_connection_t* connection, const xcb_screen_t& screen,
                        std::unique_ptr<PixelUploader> uploader)
-    : c_(connection), uploader_(std::move(uploader)), root_(screen.root), visual_(screen.root_visual), colormap_(screen.default_colormap) {
+    : c_(connection),
+      uploader_(std::move(uploader)),
+      root_(screen.root),
+      visual_(screen.root_visual),
+      colormap_(screen.default_colormap) {
     loop_.watch(
         xcb_get_file_descriptor(c_), [this] { prepare(); }, [this](bool readable) { dispatch(readable); });
 }

@@ -43,7 +43,8 @@ void XcbSurfaceWindow::refresh(int width, int height) {
 // ---- XcbPictureWindow ----
 
 XcbPictureWindow::XcbPictureWindow(XcbDisplay& display, xcb_window_t parent, bool takesInput)
-    : display_(display), window_(display, display.makeWindow(parent, {0, 0, 1, 1}, false, takesInput ? kInputEvents : 0)) {}
+    : display_(display),
+      window_(display, display.makeWindow(parent, {0, 0, 1, 1}, false, takesInput ? kInputEvents : 0)) {}
 
 XcbPictureWindow::~XcbPictureWindow() = default;
 

@@ -51,7 +51,8 @@ TEST(ServerPicture, ShowsEveryPixelExactlyBothWays) {
             ASSERT_EQ(img.size(), static_cast<std::size_t>(kWindowW) * kWindowH);
             int wrong = 0;
             for (int y = 0; y < kWindowH; ++y)
-                for (int x = 0; x < kWindowW; ++x) wrong += img[static_cast<std::size_t>(y) * kWindowW + x] != expected(x, y);
+                for (int x = 0; x < kWindowW; ++x)
+                    wrong += img[static_cast<std::size_t>(y) * kWindowW + x] != expected(x, y);
             EXPECT_EQ(wrong, 0);
         }
         server.destroyWindow(window);
