@@ -5,7 +5,8 @@
 //   - whatever it read, writing the palette and reading the text back gives
 //     the same slots and the count as a whole number;
 //   - a name accepted by the naming rule is a plain file name of at most 19
-//     characters, without blanks in front and without a full stop.
+//     characters (UTF-8, so up to four bytes each), without blanks in front
+//     and without a full stop.
 
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "files/text_file.h"
 #include "fuzz_require.h"
 #include "palettes/palette_file.h"
+#include "platform/utf8_text.h"
 
 using namespace plorvane;
 
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto name = paletteName(text)) {
         require(isSafePaletteName(*name));
-        require(name->size() <= kPaletteNameFieldLength);
+        require(isUtf8(*name));
+        require(utf8Length(*name) <= kPaletteNameFieldLength);
         require(name->front() != ' ');
         require(name->find('.') == std::string::npos);
         require(name->find('/') == std::string::npos);
