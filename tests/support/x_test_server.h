@@ -13,40 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/end_to_end.h"
+
 namespace plorvane::testing {
-
-// Colour 1, the generator's outline colour, as the server stores it (red 1).
-inline constexpr std::uint32_t kBorderPixel = 0x010000;
-
-// Whether the n x n block at (x0, y0) of a w-wide screenshot has the eight
-// symmetries of a square.
-bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n);
-
-// Polls `done` every 10 ms until it holds or `timeout` passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-class Process {
-public:
-    Process() = default;
-    Process(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv);
-    ~Process();
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-
-    pid_t pid() const { return pid_; }
-    // The exit status once the process ended (128 + signal for a signal).
-    std::optional<int> poll();
-    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    void signal(int sig);
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-// Runs a program to its end with `extraEnv` added to our environment; what
-// it wrote to stdout and stderr, or nothing when it could not run or failed.
-std::optional<std::string> outputOf(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv);
 
 class XTestServer {
 public:

@@ -17,102 +17,18 @@ namespace plorvane::testing {
 
 namespace fs = std::filesystem;
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n) {
-    auto at = [&](int x, int y) { return img[static_cast<std::size_t>(y0 + y) * w + (x0 + x)]; };
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const std::uint32_t c = at(x, y);
-            if (c != at(n - 1 - x, y) || c != at(x, n - 1 - y) || c != at(y, x)) return false;
-        }
-    return true;
-}
-
-std::optional<SessionUser> sessionUser() {
-    if (::geteuid() != 0) return SessionUser{::getuid(), ::getgid(), false};
+std::optional<ProcessUser> sessionUser() {
+    if (::geteuid() != 0) return ProcessUser{::getuid(), ::getgid(), false};
     const passwd* pw = ::getpwnam("plorvane-test");
     if (!pw) return std::nullopt;
-    return SessionUser{pw->pw_uid, pw->pw_gid, true};
-}
-
-// ---- SessionProcess ----
-
-SessionProcess::SessionProcess(const SessionUser& user, const std::vector<std::string>& args,
-                               const std::vector<std::string>& env, const fs::path& log) {
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const std::string logPath = log.string();
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    // The child: only async-signal-safe calls from here on.
-    const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || in < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    // Its own process group, so that a signal to the test does not reach it.
-    ::setpgid(0, 0);
-    if (user.switchTo && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
-        ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-}
-
-SessionProcess::~SessionProcess() {
-    if (pid_ > 0 && !status_) {
-        ::kill(pid_, SIGKILL);
-        int st = 0;
-        ::waitpid(pid_, &st, 0);
-    }
-}
-
-SessionProcess::SessionProcess(SessionProcess&& other) noexcept : pid_(other.pid_), status_(other.status_) {
-    other.pid_ = -1;
-}
-
-SessionProcess& SessionProcess::operator=(SessionProcess&& other) noexcept {
-    if (this != &other) {
-        this->~SessionProcess();
-        pid_ = other.pid_;
-        status_ = other.status_;
-        other.pid_ = -1;
-    }
-    return *this;
-}
-
-std::optional<int> SessionProcess::poll() {
-    if (status_ || pid_ <= 0) return status_;
-    int st = 0;
-    if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return status_;
-}
-
-std::optional<int> SessionProcess::wait(std::chrono::milliseconds timeout) {
-    waitUntil([this] { return poll().has_value(); }, timeout);
-    return status_;
-}
-
-void SessionProcess::signal(int sig) {
-    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+    return ProcessUser{pw->pw_uid, pw->pw_gid, true};
 }
 
 // ---- SwayTestServer ----
 
 namespace {
 
-void giveTo(const fs::path& path, const SessionUser& user) {
+void giveTo(const fs::path& path, const ProcessUser& user) {
     if (user.switchTo && ::chown(path.c_str(), user.uid, user.gid) != 0) std::abort();
 }
 
@@ -153,7 +69,7 @@ SwayTestServer::SwayTestServer(const std::string& config) : user_(sessionUser())
         giveTo(p, *user_);
     ::chmod(runtime_.c_str(), 0700);
 
-    sway_ = SessionProcess(*user_, {PLORVANE_SWAY_BIN, "-c", (runtime_ / "config").string()},
+    sway_ = Process(*user_, {PLORVANE_SWAY_BIN, "-c", (runtime_ / "config").string()},
                            {"HOME=" + runtime_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(), "PATH=/usr/bin:/bin",
                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                            dir_.path() / "sway.log");
@@ -195,13 +111,13 @@ std::vector<std::string> SwayTestServer::environment(const std::vector<std::stri
     return env;
 }
 
-SessionProcess SwayTestServer::start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+Process SwayTestServer::start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     const std::string name = fs::path(args.at(0)).filename().string() + "-" + std::to_string(++runs_) + ".log";
-    return SessionProcess(*user_, args, environment(extraEnv), runtime_ / name);
+    return Process(*user_, args, environment(extraEnv), runtime_ / name);
 }
 
 bool SwayTestServer::run(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
-    SessionProcess p = start(args);
+    Process p = start(args);
     const std::optional<int> status = p.wait(timeout);
     return status == 0;
 }
@@ -235,7 +151,7 @@ bool SwayTestServer::typeKey(const std::string& key) {
     return run({PLORVANE_WTYPE_BIN, "-s", "300", "-k", key});
 }
 
-SessionProcess SwayTestServer::mouse(const std::vector<std::string>& steps) {
+Process SwayTestServer::mouse(const std::vector<std::string>& steps) {
     std::vector<std::string> all = {(runtime_ / "bin" / "virtual_pointer").string()};
     all.insert(all.end(), steps.begin(), steps.end());
     return start(all);

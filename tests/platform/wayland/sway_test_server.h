@@ -20,51 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "support/end_to_end.h"
 #include "support/temp_dir.h"
 
 namespace plorvane::testing {
 
-// Colour 1, the generator's outline colour, as a screenshot holds it.
-inline constexpr std::uint32_t kBorderPixel = 0x010000;
 // What sway shows where no window is (its clear colour, with no wallpaper).
 inline constexpr std::uint32_t kEmptyPixel = 0x3F3F3F;
 
-// Polls `done` every 20 ms until it holds or `timeout` passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// Whether the n x n block at (x0, y0) of a w-wide image has the eight
-// symmetries of a square.
-bool blockIsSymmetric(const std::vector<std::uint32_t>& img, int w, int x0, int y0, int n);
-
 // The user the session's programs run as; nothing when running as root and
 // the test user is missing.
-struct SessionUser {
-    uid_t uid;
-    gid_t gid;
-    bool switchTo;  // false: the user running the tests
-};
-std::optional<SessionUser> sessionUser();
-
-class SessionProcess {
-public:
-    SessionProcess() = default;
-    // Starts `args` as `user` with exactly `env`, its output to `log`.
-    SessionProcess(const SessionUser& user, const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::filesystem::path& log);
-    ~SessionProcess();
-    SessionProcess(SessionProcess&& other) noexcept;
-    SessionProcess& operator=(SessionProcess&& other) noexcept;
-
-    pid_t pid() const { return pid_; }
-    // The exit status once the process ended (128 + signal for a signal).
-    std::optional<int> poll();
-    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    void signal(int sig);
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+std::optional<ProcessUser> sessionUser();
 
 struct Screenshot {
     int width = 0;
@@ -96,7 +62,7 @@ public:
 
     // Starts a program in the session; its output goes to a log named by
     // its first argument.
-    SessionProcess start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
+    Process start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
     // Runs a program of the session to its end; true when it ended with 0.
     bool run(const std::vector<std::string>& args, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
@@ -108,7 +74,7 @@ public:
     // a keyboard that comes and goes at once may reach no client.
     bool typeKey(const std::string& key);
     // Starts the virtual mouse (virtual_pointer.cpp) with these steps.
-    SessionProcess mouse(const std::vector<std::string>& steps);
+    Process mouse(const std::vector<std::string>& steps);
     // Runs swaymsg with these arguments; true when it succeeded.
     bool swaymsg(const std::vector<std::string>& args);
     // What a file in the runtime folder holds ("" when none).
@@ -119,10 +85,10 @@ public:
     void kill();
 
 private:
-    std::optional<SessionUser> user_;
+    std::optional<ProcessUser> user_;
     TempDir dir_;
     std::filesystem::path runtime_;
-    SessionProcess sway_;
+    Process sway_;
     std::string waylandDisplay_;
     std::string swaySock_;
     bool ok_ = false;

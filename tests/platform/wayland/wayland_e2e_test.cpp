@@ -22,7 +22,7 @@ using testing::kBorderPixel;
 using testing::kEmptyPixel;
 using testing::readFile;
 using testing::Screenshot;
-using testing::SessionProcess;
+using testing::Process;
 using testing::SwayTestServer;
 using testing::waitUntil;
 
@@ -38,7 +38,7 @@ protected:
     }
 
     // The program in the session: WAYLAND_DISPLAY set, DISPLAY not.
-    SessionProcess start(std::vector<std::string> args) {
+    Process start(std::vector<std::string> args) {
         args.insert(args.begin(), sway.program().string());
         return sway.start(args);
     }
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(ShowOnSway, ShowModeCoversTheOutputWithASymmetricPatternAndEndsOnAKey) {
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(pictureShown()) << sway.log("plorvane-1.log");
     EXPECT_EQ(marker(), "987\r\n");
 
@@ -102,9 +102,9 @@ TEST_F(ShowOnSway, ShowModeCoversTheOutputWithASymmetricPatternAndEndsOnAKey) {
 }
 
 TEST_F(ShowOnSway, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
-    SessionProcess first = start({"/S"});
+    Process first = start({"/S"});
     ASSERT_TRUE(pictureShown());
-    SessionProcess second = start({"/s"});
+    Process second = start({"/s"});
     EXPECT_EQ(second.wait(), std::optional<int>(0));
     EXPECT_FALSE(first.poll().has_value());
     EXPECT_EQ(marker(), "987\r\n");
@@ -115,7 +115,7 @@ TEST_F(ShowOnSway, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
 
 TEST_F(ShowOnSway, TheSpriteDriftsDiagonallyOverTheField) {
     writeSettings(0, 1, 50);  // one shape, slow: a pixel a tick on each axis
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(pictureShown());
     // Where the sprite is: the top left of what is not the border colour
     // (the field around the sprite is).
@@ -147,9 +147,9 @@ TEST_F(ShowOnSway, TheSpriteDriftsDiagonallyOverTheField) {
 TEST_F(ShowOnSway, AButtonOrTheWheelEndsTheRun) {
     for (const char* ending : {"click", "wheel"}) {
         SCOPED_TRACE(ending);
-        SessionProcess saver = start({"/S"});
+        Process saver = start({"/S"});
         ASSERT_TRUE(pictureShown());
-        SessionProcess mouse = sway.mouse({"wait", "300", ending, "wait", "300"});
+        Process mouse = sway.mouse({"wait", "300", ending, "wait", "300"});
         EXPECT_EQ(saver.wait(), std::optional<int>(0));
         EXPECT_EQ(marker(), "0\r\n");
         EXPECT_EQ(mouse.wait(), std::optional<int>(0));
@@ -160,16 +160,16 @@ TEST_F(ShowOnSway, AButtonOrTheWheelEndsTheRun) {
 // appearing under the pointer.
 TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
     // A mouse of the seat for the whole test, resting in the middle.
-    SessionProcess resting = sway.mouse({"move", "512", "384", "wait", "60000"});
+    Process resting = sway.mouse({"move", "512", "384", "wait", "60000"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(pictureShown());
-    SessionProcess twoMoves = sway.mouse({"wait", "300", "move", "100", "300", "wait", "200", "move", "150", "300", "wait", "200"});
+    Process twoMoves = sway.mouse({"wait", "300", "move", "100", "300", "wait", "200", "move", "150", "300", "wait", "200"});
     EXPECT_EQ(twoMoves.wait(), std::optional<int>(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(saver.poll().has_value());
     EXPECT_EQ(marker(), "987\r\n");
-    SessionProcess third = sway.mouse({"wait", "300", "move", "200", "300", "wait", "300"});
+    Process third = sway.mouse({"wait", "300", "move", "200", "300", "wait", "300"});
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
     resting.signal(SIGTERM);
@@ -178,13 +178,13 @@ TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
 // The system's ways of ending: SIGTERM, and the compositor going away. Both
 // end the run as a key does and leave the marker at "0".
 TEST_F(ShowOnSway, ASignalOrTheCompositorsEndEndsTheRunAndClearsTheMarker) {
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(pictureShown());
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.wait(), std::optional<int>(128 + SIGTERM));
     EXPECT_EQ(marker(), "0\r\n");
 
-    SessionProcess again = start({"/S"});
+    Process again = start({"/S"});
     ASSERT_TRUE(pictureShown());
     EXPECT_EQ(marker(), "987\r\n");
     sway.kill();
@@ -198,7 +198,7 @@ TEST_F(ShowOnSway, AnIdleDaemonStartsIt) {
 #ifndef PLORVANE_SWAYIDLE_BIN
     GTEST_SKIP() << "swayidle is not installed";
 #else
-    SessionProcess idle =
+    Process idle =
         sway.start({PLORVANE_SWAYIDLE_BIN, "-w", "timeout", "2", sway.program().string() + " /S"});
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(pictureShown()) << sway.log("swayidle-1.log");
@@ -221,7 +221,7 @@ TEST(ShowOnAScaledOutput, EachPixelOfThePictureIsOneOfTheScreens) {
     if (!testing::sessionUser()) GTEST_SKIP() << "running as root without the user plorvane-test";
     SwayTestServer sway("output HEADLESS-1 resolution 1024x768 scale 2\nxwayland disable");
     ASSERT_TRUE(sway.ok()) << sway.why();
-    SessionProcess saver = sway.start({sway.program().string(), "/S"});
+    Process saver = sway.start({sway.program().string(), "/S"});
     ASSERT_TRUE(waitUntil([&] {
         const Screenshot s = sway.screenshot();
         return s.width > 0 && s.at(0, 0) == kBorderPixel && std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel) == 0;
@@ -271,7 +271,7 @@ protected:
 };
 
 TEST_F(TwoOutputsOnSway, OnePatternRunsOnAcrossBothOutputs) {
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
     const Screenshot s = sway.screenshot();
     ASSERT_EQ(s.height, kHeight);
@@ -292,7 +292,7 @@ TEST_F(TwoOutputsOnSway, OnePatternRunsOnAcrossBothOutputs) {
 // across the two outputs, mirror-symmetric about the line between them.
 TEST_F(TwoOutputsOnSway, ASingleShapeSitsAcrossBothOutputs) {
     writeSettings(0, 1, 50, 1);
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
     const Screenshot s = sway.screenshot();
     int first = kWidth, last = -1;
@@ -315,7 +315,7 @@ TEST_F(TwoOutputsOnSway, ASingleShapeSitsAcrossBothOutputs) {
 // and bounces off the far edge of the second one.
 TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
     writeSettings(0, 0, 50);  // fast: 250 pixels a second
-    SessionProcess saver = start({"/S"});
+    Process saver = start({"/S"});
     ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
     // Columns holding a pixel other than the border colour: the sprite.
     auto columns = [this] {
@@ -345,8 +345,8 @@ TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
 // variables, status 1, and the marker back at "0".
 TEST(ShowWithoutDisplay, SaysInOneLineThatNeitherDisplayCanBeReached) {
     testing::TempDir dir;
-    const testing::SessionUser self{::getuid(), ::getgid(), false};
-    SessionProcess p(self, {PLORVANE_BIN, "/S"},
+    const testing::ProcessUser self{::getuid(), ::getgid(), false};
+    Process p(self, {PLORVANE_BIN, "/S"},
                      {"PLORVANE_HOME=" + (dir.path() / "data").string(), "XDG_RUNTIME_DIR=" + dir.path().string(),
                       "WAYLAND_DISPLAY=wayland-nowhere", "ASAN_OPTIONS=detect_leaks=0"},
                      dir.path() / "out.log");
