@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "drawing/colour.h"
+#include "drawing/pixel_memory.h"
 
 namespace plorvane {
 
@@ -35,6 +36,10 @@ inline int toPixel(double v) {
 
 class Surface {
 public:
+    // The pixels, row after row, in memory from the source the surface was
+    // made with.
+    using Pixels = std::vector<Colour, PixelAllocator<Colour>>;
+
     Surface() = default;
     Surface(int width, int height, Colour background = kWhite);
 
@@ -96,7 +101,7 @@ public:
     // Raw rows, for copies, file formats and showing the surface in a window.
     Colour* row(int y) { return pixels_.data() + index(0, y); }
     const Colour* row(int y) const { return pixels_.data() + index(0, y); }
-    const std::vector<Colour>& pixels() const { return pixels_; }
+    const Pixels& pixels() const { return pixels_; }
 
 private:
     std::size_t index(int x, int y) const {
@@ -107,7 +112,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     Colour background_ = kWhite;
-    std::vector<Colour> pixels_;
+    Pixels pixels_;
 
     // A horizontal run of pixels x1..x2 (both included) on row y; for the fill
     // stack also the direction dy (+1 or -1) of the row it came from.

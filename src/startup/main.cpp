@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/big_page_memory.h"
 #include "startup/dispatch.h"
 
 #if defined(PLORVANE_HAVE_XCB) || defined(PLORVANE_HAVE_WAYLAND)
@@ -30,6 +31,10 @@
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    // Before any surface: a full-screen picture then faults in a few big
+    // pages instead of two thousand small ones, which the first picture of
+    // a run waits for.
+    plorvane::usePixelMemory(&plorvane::bigPagePixelMemory());
 #ifdef _WIN32
     // A program of the windows subsystem: its text goes to the console it was
     // started from, if any. Its arguments come from the wide-character

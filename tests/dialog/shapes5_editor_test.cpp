@@ -53,7 +53,7 @@ TEST(ConfigDialogEditor, MenusStandAtTheirPlacesOnTheBar) {
 TEST(ConfigDialogEditor, PickSaveAndBackToTheMainPage) {
     DialogRun run;
     shapes5& d = run.open();
-    const std::vector<Colour> mainPage = d.formSurface().pixels();
+    const Surface::Pixels mainPage = d.formSurface().pixels();
 
     ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
     EXPECT_EQ(run.form().visibleMenus(),
@@ -204,7 +204,7 @@ TEST(ConfigDialogEditor, QuitBringsBackAStationaryShapeStill) {
     ASSERT_TRUE(run.choose({"Options", "Test Screen-Saver"}));
     run.wait(0.5);
     ASSERT_FALSE(d.Picture1().visible());
-    const std::vector<Colour> still = d.formSurface().pixels();
+    const Surface::Pixels still = d.formSurface().pixels();
 
     ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
     ASSERT_TRUE(run.chooseShown("Options", "Quit to main page"));
@@ -301,7 +301,7 @@ TEST(ConfigDialogKeys, EscapeOnAShadePageShowsTheSwatchPageAsAPickWould) {
     DialogRun run;
     shapes5& d = run.open();
     ASSERT_TRUE(run.choose({"Options", "Edit colors"}));
-    const std::vector<Colour> swatches = d.formSurface().pixels();
+    const Surface::Pixels swatches = d.formSurface().pixels();
     ASSERT_TRUE(run.chooseShown("Choose color", "Blue"));
     ASSERT_FALSE(run.form().menu({"Choose non-color", "White"})->reachable());
     run.form().pressKey(Key::Escape);

@@ -86,7 +86,7 @@ TEST(PaletteEditor, QuitBringsBackTheMainPageDrawingFromMemory) {
     for (int y = 0; y < 720; ++y) {
         for (int x = 0; x < 1280; ++x) rig.surface.setPixelAt(x, y, static_cast<Colour>(x * 7 + y * 13));
     }
-    const std::vector<Colour> before = rig.surface.pixels();
+    const Surface::Pixels before = rig.surface.pixels();
     const fs::path cwdFile = fs::current_path() / "drawing1.bmp";
     const bool fileBefore = fs::exists(cwdFile);
 
@@ -108,7 +108,7 @@ TEST(PaletteEditor, DuringTheTestRunQuitPutsTheSpriteBackAndRestartsTheTimers) {
         rig.host.spriteVisible = moving;
         rig.surface.filledBox(0, 0, 799, 599, kBorder);
         if (!moving) rig.surface.filledBox(300, 200, 400, 300, 12345);  // the shape, drawn
-        const std::vector<Colour> before = rig.surface.pixels();
+        const Surface::Pixels before = rig.surface.pixels();
         const SpritePlace atEntry = rig.host.place;
 
         ASSERT_TRUE(rig.enterEditor());
