@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <memory>
 #include <set>
 #include <string>
@@ -207,7 +208,8 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
 
     // Create random shape(s), Done, Cancel, the size field.
     ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab"}));
-    EXPECT_TRUE(shows(2040 / 15 - 2, 1560 / 15 + 8, 0xFFFF00)) << "no focus mark around the size field";
+    EXPECT_TRUE(shows(2040 / 15 - 2, 1560 / 15 + 8, 0xFFFF00))
+        << "no focus mark around the size field: the pixel is " << std::hex << pixel(2040 / 15 - 2, 1560 / 15 + 8);
     ASSERT_TRUE(keys({"a", "3", "5", "0", "Return"}));
     EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
     const std::string settings = readFile(home() / "Plorvane.settings");
