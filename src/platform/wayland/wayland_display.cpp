@@ -251,25 +251,14 @@ wl_surface* WaylandDisplay::makeSurface(SurfaceRole* role) {
 
 // ---- The pointer ----
 
-int WaylandDisplay::showCursor(bool show) {
-    const bool wasVisible = cursorCount_ >= 0;
-    cursorCount_ += show ? 1 : -1;
-    if ((cursorCount_ >= 0) != wasVisible && !cursorApplyPending_) {
-        // Applied once control is back in the event loop, so a count raised
-        // and lowered inside one handler changes nothing on the screen.
-        cursorApplyPending_ = true;
-        loop_.callAt(loop_.now(), [this] { applyCursor(); });
-    }
-    return cursorCount_;
-}
+int WaylandDisplay::showCursor(bool show) { return cursor_.change(show); }
 
 void WaylandDisplay::applyCursor() {
-    cursorApplyPending_ = false;
     // Hidden: the pointer gets no image over our surfaces. Shown: a client
     // can only give it an image of its own, and this one has none; the
     // compositor's own comes back when the pointer leaves our surfaces, and
     // when they go at the end of the run.
-    if (cursorCount_ < 0 && pointer_ && pointerSurface_) wl_pointer_set_cursor(pointer_, pointerSerial_, nullptr, 0, 0);
+    if (cursor_.hidden() && pointer_ && pointerSurface_) wl_pointer_set_cursor(pointer_, pointerSerial_, nullptr, 0, 0);
 }
 
 }  // namespace wayland

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_count.h"
 #include "platform/display_platform.h"
 #include "platform/poll_loop.h"
 #include "platform/wayland/shm_picture.h"
@@ -280,8 +281,7 @@ private:
     std::uint32_t pointerSerial_ = 0;
     std::optional<ScreenPoint> pointerAt_;
     wl_surface* keyboardSurface_ = nullptr;
-    int cursorCount_ = 0;
-    bool cursorApplyPending_ = false;
+    DeferredCursorCount cursor_{loop_, [this] { applyCursor(); }};
 };
 
 }  // namespace plorvane::wayland

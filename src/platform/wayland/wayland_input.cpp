@@ -116,7 +116,7 @@ void WaylandDisplay::pointerEntered(std::uint32_t serial, wl_surface* surface, w
     pointerSerial_ = serial;
     // Entering is not a move: a surface put under a still pointer gives one.
     pointerAt_ = formPoint(surface, x, y);
-    if (cursorCount_ < 0) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
+    if (cursor_.hidden()) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
 }
 
 void WaylandDisplay::pointerLeft(wl_surface* surface) {

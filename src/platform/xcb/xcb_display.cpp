@@ -241,17 +241,7 @@ std::optional<ScreenPoint> XcbDisplay::pointerPosition() const {
     return at;
 }
 
-int XcbDisplay::showCursor(bool show) {
-    const bool wasVisible = cursorCount_ >= 0;
-    cursorCount_ += show ? 1 : -1;
-    if ((cursorCount_ >= 0) != wasVisible && !cursorApplyPending_) {
-        // Applied once control is back in the event loop, so a count raised
-        // and lowered inside one handler never shows the pointer.
-        cursorApplyPending_ = true;
-        loop_.callAt(loop_.now(), [this] { applyCursor(); });
-    }
-    return cursorCount_;
-}
+int XcbDisplay::showCursor(bool show) { return cursor_.change(show); }
 
 xcb_cursor_t XcbDisplay::blankCursor() {
     if (blankCursor_) return blankCursor_;
@@ -271,7 +261,6 @@ xcb_cursor_t XcbDisplay::blankCursor() {
 }
 
 void XcbDisplay::applyCursor() {
-    cursorApplyPending_ = false;
     const xcb_cursor_t cursor = cursorHidden() ? blankCursor() : XCB_NONE;
     for (XcbSurfaceWindow* w : windows_) xcb_change_window_attributes(c_, w->id(), XCB_CW_CURSOR, &cursor);
     xcb_flush(c_);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_count.h"
 #include "platform/display_platform.h"
 #include "platform/poll_loop.h"
 #include "platform/xcb/server_picture.h"
@@ -163,7 +164,7 @@ public:
                             std::uint32_t events);
     PixelUploader& uploader() { return *uploader_; }
     PollLoop& loop() { return loop_; }
-    bool cursorHidden() const { return cursorCount_ < 0; }
+    bool cursorHidden() const { return cursor_.hidden(); }
     xcb_cursor_t blankCursor();
 
     // Bookkeeping of our windows, for the events and the cursor.
@@ -192,8 +193,7 @@ private:
     xcb_window_t root_ = 0;
     xcb_visualid_t visual_ = 0;
     xcb_colormap_t colormap_ = 0;
-    int cursorCount_ = 0;
-    bool cursorApplyPending_ = false;
+    DeferredCursorCount cursor_{loop_, [this] { applyCursor(); }};
     xcb_cursor_t blankCursor_ = 0;
     std::vector<XcbSurfaceWindow*> windows_;
     std::vector<XcbForm*> forms_;
