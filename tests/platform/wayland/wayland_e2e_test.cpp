@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "settings/settings_file.h"
+#include "support/display_settings.h"
 #include "support/temp_dir.h"
 #include "sway_test_server.h"
 
@@ -46,13 +46,8 @@ protected:
     std::string marker() const { return readFile(sway.dataDir() / "Plorvane.tempfile"); }
 
     void writeSettings(double mpattern, double nwait4, int timebl, double smode2 = 0) {
-        SettingsFields f = displayDefaults();
-        f.mpattern = mpattern;
-        f.nwait4 = nwait4;
-        f.timebl = timebl;
-        f.smode2 = smode2;
-        f.swidth = 200;
-        ASSERT_TRUE(writeFileAtomically(sway.dataDir() / "Plorvane.settings", settingsFileText(f, PaletteSlots{})));
+        ASSERT_TRUE(writeFileAtomically(sway.dataDir() / "Plorvane.settings",
+                                        testing::displaySettingsText(mpattern, nwait4, timebl, smode2)));
         sway.handOver(sway.dataDir() / "Plorvane.settings");
     }
 

@@ -76,6 +76,23 @@ protected:
     std::filesystem::path home() const { return dir_.path() / "data"; }
     std::string marker() const { return readFile(home() / "Plorvane.tempfile"); }
 
+    // Waits for the settings dialog of `dialog` and returns the top of its
+    // drawing area, below the menu bar: the first preview is a pattern whose
+    // grid lines, in the border colour, start at the area's top left. -1
+    // when it did not show.
+    int dialogAreaTop(Process& dialog) {
+        int areaTop = -1;
+        const bool shown = waitUntil(
+            [&] {
+                for (int y = 1; y < 60 && areaTop < 0; ++y)
+                    if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
+                return areaTop >= 0;
+            },
+            90s);
+        EXPECT_TRUE(shown) << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+        return areaTop;
+    }
+
     static std::unique_ptr<XTestServer> server_;
     std::string scr_;
     TempDir dir_;
@@ -137,18 +154,8 @@ TEST_F(SaverUnderWine, PreviewRunsInItsHostAndEndsWithIt) {
 
 TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
     Process dialog = start({"/C"});
-    // The first preview is a pattern over the drawing area, below the menu
-    // bar: its grid lines, in the border colour, start at the area's top
-    // left.
-    int areaTop = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int y = 1; y < 60 && areaTop < 0; ++y)
-                if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
-            return areaTop >= 0;
-        },
-        90s))
-        << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+    const int areaTop = dialogAreaTop(dialog);
+    ASSERT_GE(areaTop, 0);
     EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.settings"));
 
     // Places in twips on the drawing area, as the dialog's layout has them:
@@ -175,15 +182,8 @@ TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
 // selected, a focus mark around it), digits, Enter for Done.
 TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     Process dialog = start({"/C"});
-    int areaTop = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int y = 1; y < 60 && areaTop < 0; ++y)
-                if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
-            return areaTop >= 0;
-        },
-        90s))
-        << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+    const int areaTop = dialogAreaTop(dialog);
+    ASSERT_GE(areaTop, 0);
     const auto pixel = [&](int x, int y) { return server_->pixel(server_->root(), x, areaTop + y); };
     const auto shows = [&](int x, int y, std::uint32_t colour) {
         return waitUntil([&] { return pixel(x, y) == colour; }, 10s);

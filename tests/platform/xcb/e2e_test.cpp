@@ -14,7 +14,7 @@
 #include "display/sample_picture.h"
 #include "files/text_file.h"
 #include "platform/file_system.h"
-#include "settings/settings_file.h"
+#include "support/display_settings.h"
 #include "support/temp_dir.h"
 #include "support/x_test_server.h"
 
@@ -54,14 +54,9 @@ protected:
     std::string marker() const { return readFile(home() / "Plorvane.tempfile"); }
 
     void writeSettings(double mpattern, double nwait4, int timebl, double smode2 = 0) {
-        SettingsFields f = displayDefaults();
-        f.mpattern = mpattern;
-        f.nwait4 = nwait4;
-        f.timebl = timebl;
-        f.smode2 = smode2;
-        f.swidth = 200;
         std::filesystem::create_directories(home());
-        ASSERT_TRUE(writeFileAtomically(home() / "Plorvane.settings", settingsFileText(f, PaletteSlots{})));
+        ASSERT_TRUE(writeFileAtomically(home() / "Plorvane.settings",
+                                        testing::displaySettingsText(mpattern, nwait4, timebl, smode2)));
     }
 
     // Waits until the full-screen form shows a picture: the pattern's grid
