@@ -42,9 +42,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # A settings file: line 1 holds the 23 fields, then 64 palette slots and the
 # slot count again.
-settings() {  # home mpattern nwait4 timebl
+settings() {  # home mpattern nwait4 timebl [smode2]
     mkdir -p "$1"
-    local f=" 20  200  0  2  1  4  2  1  $2  $3  0  1  0  $4  0  0  0  0  0  1  0  0  0"
+    local f=" 20  200  0  2  1  4  2  1  $2  $3  0  1  ${5:-0}  $4  0  0  0  0  0  1  0  0  0"
     { printf '%s\r\n' "$f"; for _ in $(seq 64); do printf ' 0\r\n'; done; printf ' 0\r\n'; } > "$1/Plorvane.settings"
 }
 
@@ -54,9 +54,11 @@ add_plorvane() {  # label-prefix program
     settings "$work/single-fast" 0 0 50
     settings "$work/single-slow" 0 1 50
     settings "$work/pattern" 1 0 10
+    settings "$work/stationary" 0 0 10 1
     cases+=("$1 /S single fast|plorvane $work/single-fast $2")
     cases+=("$1 /S single slow|plorvane $work/single-slow $2")
     cases+=("$1 /S pattern, 10 s|plorvane $work/pattern $2")
+    cases+=("$1 /S stationary, 10 s|plorvane $work/stationary $2")
 }
 add_plorvane plorvane "$bin"
 if [ -n "${BASELINE:-}" ]; then add_plorvane "baseline" "$(realpath "$BASELINE")"; fi

@@ -9,7 +9,7 @@ namespace {
 class ShapeGeneratorMaker final : public PictureMaker, private GeneratorHost {
 public:
     explicit ShapeGeneratorMaker(const PictureMakerContext& c)
-        : files_(c.paletteFiles), mpattern_(c.settings.fields.mpattern), generator_(c.form, picture_, *this, c.random) {
+        : files_(c.paletteFiles), mpattern_(c.settings.fields.mpattern), generator_(c.form, picture_, *this, c.random, GeneratorOptions{.composeForm = c.composeForm}) {
         applyDisplaySettings(c.settings, generator_.state());
     }
 
@@ -25,6 +25,7 @@ public:
     }
     double swidth() const override { return generator_.state().swidth; }
     const Surface& picture1() const override { return picture_.image; }
+    std::optional<ComposedPicture> formPicture() const override { return generator_.formPicture(); }
 
 private:
     // The form applies the generator's timer changes itself once the picture

@@ -73,7 +73,14 @@ bool MainForm4::load() {
     // The form and its picture box.
     window_ = showMode() ? platform_.createFullScreenForm() : platform_.createFormInside(setup_.host);
     if (!window_) return false;
-    formSurface_.resize(window_->width(), window_->height());
+    // A window that puts the picture together itself shows what lies beyond
+    // the shape's square without it being drawn here: the surface's pages
+    // there are never written and take no memory.
+    const bool composeForm = window_->composedView() != nullptr;
+    if (composeForm)
+        formSurface_.resizeBlack(window_->width(), window_->height());
+    else
+        formSurface_.resize(window_->width(), window_->height());
     window_->setSurface(&formSurface_);
     Picture1 = window_->createPictureWindow();
     Picture1->setVisible(false);
@@ -90,7 +97,7 @@ bool MainForm4::load() {
         window_->setHostGoneHandler([this] { platform_.quit(0); });
     }
     if (setup_.makeGenerator)
-        generator_ = setup_.makeGenerator(PictureMakerContext{settings_, formSurface_, random_, File1});
+        generator_ = setup_.makeGenerator(PictureMakerContext{settings_, formSurface_, random_, File1, composeForm});
 
     // 5, 6. Hide the cursor; no moves counted yet.
     if (showMode()) hideCursor();
@@ -140,7 +147,11 @@ PictureMaker::Outcome MainForm4::makePicture() {
 }
 
 void MainForm4::showNewPicture() {
-    window_->refresh();
+    ComposedView* view = window_->composedView();
+    if (const std::optional<ComposedPicture> composed = generator_->formPicture(); composed && view)
+        view->showComposed(*composed);
+    else
+        window_->refresh();
     Picture1->setSurface(&generator_->picture1());
     Picture1->refresh();
 }

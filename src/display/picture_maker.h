@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "drawing/composed_picture.h"
 #include "drawing/surface.h"
 #include "files/file_list.h"
 #include "platform/random.h"
@@ -31,6 +33,9 @@ public:
     virtual double swidth() const = 0;
     // Picture1's picture: the captured shape with its frame.
     virtual const Surface& picture1() const = 0;
+    // What the form shows when the maker was asked to compose it (see
+    // PictureMakerContext); nothing when the form's surface holds it all.
+    virtual std::optional<ComposedPicture> formPicture() const { return std::nullopt; }
 };
 
 // What a generator is made from: the settings as read, the form's surface
@@ -40,6 +45,9 @@ struct PictureMakerContext {
     Surface& form;
     RandomSource& random;
     const FileList& paletteFiles;
+    // The form's window puts a composed picture together by itself: what
+    // lies beyond the shape's square need not be drawn on the surface.
+    bool composeForm = false;
 };
 
 using PictureMakerFactory = std::function<std::unique_ptr<PictureMaker>(const PictureMakerContext&)>;

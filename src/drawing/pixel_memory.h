@@ -21,6 +21,9 @@ public:
     virtual void* allocate(std::size_t bytes) = 0;
     // Gives back a block from allocate() with the same size.
     virtual void release(void* block, std::size_t bytes) noexcept = 0;
+    // Whether a block of `bytes` bytes comes zero-filled, its pages taken
+    // from the system only as they are first written.
+    virtual bool zeroFilled(std::size_t /*bytes*/) const noexcept { return false; }
 };
 
 // The free store.
@@ -49,6 +52,13 @@ public:
         return static_cast<T*>(source_->allocate(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { source_->release(p, n * sizeof(T)); }
+    // A pixel made without a value keeps what its memory holds: surfaces ask
+    // for that only of blocks that come zero-filled, so that a page nobody
+    // draws on is never written.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
 
     PixelMemory* source() const noexcept { return source_; }
 

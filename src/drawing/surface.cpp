@@ -22,6 +22,19 @@ void Surface::resize(int width, int height) {
     clear();
 }
 
+void Surface::resizeBlack(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    background_ = kBlack;
+    const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    Pixels fresh(pixels_.get_allocator());
+    if (pixels_.get_allocator().source()->zeroFilled(n * sizeof(Colour)))
+        fresh.resize(n);  // made without a value: the block's zeros stay unwritten
+    else
+        fresh.assign(n, kBlack);
+    pixels_.swap(fresh);
+}
+
 void Surface::setBackground(Colour c) {
     background_ = c & kColourMask;
     clear();

@@ -52,6 +52,11 @@ public:
     // New size (negative sizes count as 0); the whole surface is cleared to
     // the background colour.
     void resize(int width, int height);
+    // New size with black as the background and every pixel black, in new
+    // memory. Where the memory source hands such a block out zero-filled
+    // (a screen-sized surface in the display modes), a page of pixels takes
+    // memory only once something is drawn on it.
+    void resizeBlack(int width, int height);
 
     Colour background() const { return background_; }
     // Setting the background colour clears the whole surface to it.

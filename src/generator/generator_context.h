@@ -87,6 +87,12 @@ void fillRegions(PictureContext& ctx);
 // The tiling returns false when a tile copy failed.
 void cornerStep(PictureContext& ctx);
 bool tilePattern(PictureContext& ctx, const PictureBox& picture);
+// The tiling's repeating cell, (s + 1) x (s + 1): the free line in the border
+// colour along its top and left, the tile below and right of it. The surface
+// that tilePattern paints shows cell (x mod (s + 1), y mod (s + 1)) at (x, y).
+// Leaves the tiling's end values in the state as tilePattern does, and
+// returns false where it would.
+bool tileCell(PictureContext& ctx, const PictureBox& picture, Surface& cell);
 
 }  // namespace generator_detail
 }  // namespace plorvane

@@ -17,25 +17,25 @@ void cornerStep(PictureContext& ctx) {
     ctx.surface.floodFill(kx, ky, kBorder, q);
 }
 
-bool tilePattern(PictureContext& ctx, const PictureBox& picture) {
+namespace {
+
+// The tiling's walk over the surface, tile by tile, row by row, with the end
+// values it leaves in the state; with `paint`, the tiles are copied on the
+// way. Without, only the copy's check is made: whether the tile lies inside
+// the captured picture, the same for every tile.
+bool walkTiles(PictureContext& ctx, const PictureBox& picture, bool paint) {
     GeneratorState& st = ctx.st;
-    Surface& surface = ctx.surface;
     const int s = ctx.s;
     const int width = ctx.width;    // W' = floor(W)
     const int height = ctx.height;  // H' = floor(H)
     const int pitch = s + 1;
-
-    // The free lines between the tiles, column 0 and row 0 show the border
-    // colour; the tiles cover everything else (the last column and row of
-    // tiles reach the surface's edge), so only the lines are painted.
-    for (int gap = 0; gap < width; gap += pitch) surface.filledBox(gap, 0, gap, height - 1, kBorder);
-    for (int gap = 0; gap < height; gap += pitch) surface.filledBox(0, gap, width - 1, gap, kBorder);
+    const bool tileInside = picture.image.width() >= 1 + s && picture.image.height() >= 1 + s;
 
     int x = 1;
     int y = 1;
     int rowEnd = 0;
     for (;;) {
-        if (s > 0 && !copyRect(picture.image, 1, 1, s, s, surface, x, y)) {
+        if (s > 0 && (paint ? !copyRect(picture.image, 1, 1, s, s, ctx.surface, x, y) : !tileInside)) {
             st.a = x;
             st.b = y;
             return false;
@@ -52,6 +52,32 @@ bool tilePattern(PictureContext& ctx, const PictureBox& picture) {
     st.b = y;
     st.abb = s - rowEnd;
     st.dbb = s - (y - height);
+    return true;
+}
+
+}  // namespace
+
+bool tilePattern(PictureContext& ctx, const PictureBox& picture) {
+    Surface& surface = ctx.surface;
+    const int width = ctx.width;
+    const int height = ctx.height;
+    const int pitch = ctx.s + 1;
+
+    // The free lines between the tiles, column 0 and row 0 show the border
+    // colour; the tiles cover everything else (the last column and row of
+    // tiles reach the surface's edge), so only the lines are painted.
+    for (int gap = 0; gap < width; gap += pitch) surface.filledBox(gap, 0, gap, height - 1, kBorder);
+    for (int gap = 0; gap < height; gap += pitch) surface.filledBox(0, gap, width - 1, gap, kBorder);
+    return walkTiles(ctx, picture, true);
+}
+
+bool tileCell(PictureContext& ctx, const PictureBox& picture, Surface& cell) {
+    const int s = ctx.s;
+    cell.resize(s + 1, s + 1);
+    cell.filledBox(0, 0, s, 0, kBorder);
+    cell.filledBox(0, 0, 0, s, kBorder);
+    if (!walkTiles(ctx, picture, false)) return false;
+    if (s > 0) copyRect(picture.image, 1, 1, s, s, cell, 1, 1);
     return true;
 }
 

@@ -149,15 +149,20 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     const int r = ctx.workRadius();
     ctx.boundedBackground = ctx.cx - r >= 0 && ctx.cy - r >= 0 && ctx.cx + r < ctx.width &&
                             ctx.cy + r < ctx.height;
+    // Where the form shows the outside of the square by itself, nothing is
+    // drawn there.
+    const bool compose = options_.composeForm && ctx.boundedBackground;
+    formPicture_.reset();
     // Only a single shape without the blank after the capture leaves the
     // surface around its square on show; the others repaint all of it.
-    ctx.paintOutside = single && !blanksAfterCapture();
+    ctx.paintOutside = single && !blanksAfterCapture() && !compose;
 
     // Clearing to the border colour and then to white leaves a white surface.
     // Outside the working square nothing reads the surface before the fill
     // or the tiling repaints it, so once the background is white a clear of
-    // that square gives the same picture.
-    if (ctx.boundedBackground && surface_.background() == kWhite) {
+    // that square gives the same picture; so does it where nothing outside
+    // the square is ever shown.
+    if (ctx.boundedBackground && (compose || surface_.background() == kWhite)) {
         surface_.filledBox(ctx.cx - r, ctx.cy - r, ctx.cx + r, ctx.cy + r, kWhite);
     } else {
         surface_.setBackground(kWhite);
@@ -180,7 +185,26 @@ void ShapeGenerator::makePicture(PictureMode mode) {
     }
     picture_.hasPicture = true;
 
-    if (single) {
+    if (compose) {
+        // The border colour everywhere, and over it the square of a
+        // stationary shape or the pattern's tile repeated. An animated shape
+        // is seen only in `Picture1`.
+        ComposedPicture shown{.width = ctx.width, .height = ctx.height, .fill = kBorder};
+        if (!single) {
+            if (!generator_detail::tileCell(ctx, picture_, tile_)) {
+                host_.endRun();
+                return;
+            }
+            shown.tile = &tile_;
+        } else if (!blanksAfterCapture()) {
+            shown.part = &surface_;
+            shown.partLeft = ctx.cx - r;
+            shown.partTop = ctx.cy - r;
+            shown.partWidth = 2 * r + 1;
+            shown.partHeight = 2 * r + 1;
+        }
+        formPicture_ = shown;
+    } else if (single) {
         // An animated shape is seen only in `Picture1`: the form is blanked.
         if (blanksAfterCapture()) surface_.filledBox(0, 0, ctx.width - 1, ctx.height - 1, kBorder);
     } else if (!generator_detail::tilePattern(ctx, picture_)) {

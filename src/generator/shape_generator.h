@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "drawing/composed_picture.h"
 #include "drawing/surface.h"
 #include "generator/generator_host.h"
 #include "generator/generator_state.h"
@@ -32,6 +34,10 @@ struct GeneratorOptions {
     // The display's pattern patches a still-white region at the tile's
     // top-left corner before the capture.
     bool cornerStep = true;
+    // The display's form shows what lies beyond the shape's square by
+    // itself (see formPicture()): the generator draws only inside the
+    // square and leaves the rest of the surface as it is, never reading it.
+    bool composeForm = false;
 };
 
 // The display draws a picture's random parameters from its settings fields
@@ -90,6 +96,13 @@ public:
     // One pattern, tiled over the whole surface; `Picture1` is left empty.
     void makeshape2();
 
+    // With `composeForm`, what the form shows after the last picture: the
+    // border colour, with the shape's square over it for a stationary single
+    // shape, or the pattern's tile repeated. The parts stay valid until the
+    // next picture. Nothing when the surface itself holds the picture (no
+    // `composeForm`, or a surface too small for the square).
+    const std::optional<ComposedPicture>& formPicture() const { return formPicture_; }
+
     // The largest shape size (a multiple of 10) whose square, with a margin,
     // fits on a W x H surface; 0 when not even a size of 10 fits.
     static int largestSize(int width, int height);
@@ -111,6 +124,8 @@ private:
     GeneratorOptions options_;
     PictureParameters* parameters_ = nullptr;
     std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
+    std::optional<ComposedPicture> formPicture_;
+    Surface tile_;  // a pattern's repeating cell, for formPicture()
 };
 
 // Copies what the display reads from the settings file into the generator's

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "drawing/composed_picture.h"
 #include "drawing/surface.h"
 
 namespace plorvane {
@@ -56,6 +57,15 @@ public:
     virtual bool visible() const = 0;
 };
 
+// A form that shows a composed picture (as large as the form) in place of
+// its surface, until the next call or refresh(). The picture's parts must
+// outlive the next call.
+class ComposedView {
+public:
+    virtual ~ComposedView() = default;
+    virtual void showComposed(const ComposedPicture& picture) = 0;
+};
+
 // A top-level form, or a form placed inside a window of another program.
 class FormWindow : public SurfaceView {
 public:
@@ -70,6 +80,11 @@ public:
 
     // A new child picture window of this form; it must not outlive the form.
     virtual std::unique_ptr<PictureWindow> createPictureWindow() = 0;
+
+    // Where the window system can put a composed picture together by itself,
+    // without a surface of the form's size in this program: the form as a
+    // ComposedView; else nothing.
+    virtual ComposedView* composedView() { return nullptr; }
 
     // The window system asks the form to close (the close message).
     virtual void setCloseRequestHandler(std::function<void()> handler) = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -348,6 +349,21 @@ TEST(CopyRect, OverlappingCopyWithinOneSurfaceMovesTheOriginalPixels) {
             for (int u = 0; u < 5; ++u)
                 ASSERT_EQ(s.pixelAt(2 + dx + u, 2 + dy + v), before.pixelAt(2 + u, 2 + v))
                     << dx << " " << dy;
+    }
+}
+
+// Free-store memory comes as it was left: a black surface made in memory
+// that held other pixels is painted black all over.
+TEST(Surface, ABlackSurfaceInUsedMemoryIsBlackEverywhere) {
+    for (int round = 0; round < 3; ++round) {
+        auto used = std::make_unique<Surface>(100, 100, packColour(9, 9, 9));
+        used.reset();
+        Surface surface(5, 5, kWhite);
+        surface.resizeBlack(100, 100);
+        EXPECT_EQ(surface.background(), kBlack);
+        std::size_t black = 0;
+        for (const Colour c : surface.pixels()) black += c == kBlack;
+        EXPECT_EQ(black, std::size_t{100} * 100);
     }
 }
 

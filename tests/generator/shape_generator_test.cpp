@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "generator_test_support.h"
@@ -522,6 +523,96 @@ TEST(ShapeGenerator, SeedsGiveTheSamePicturesInEveryBuild) {
         EXPECT_EQ(got, c.expected) << "seed " << c.seed;
     }
 }
+
+}  // namespace
+}  // namespace plorvane
+
+namespace plorvane {
+namespace {
+
+using testing_support::RecordingHost;
+
+// The display's form when its window puts the picture together: the
+// generator draws only inside the shape's square and describes the rest.
+struct ComposedCase {
+    const char* name;
+    double mpattern;
+    double smode2;
+    double sizeran;
+    int width;
+    int height;
+};
+
+class ComposedForm : public ::testing::TestWithParam<ComposedCase> {};
+
+// Picture after picture, the described form shows exactly what the generator
+// paints on the whole surface, with the same sprite and the same fields left
+// for the form; and nothing is drawn above or below the largest square, so
+// those rows keep the black they were made with.
+TEST_P(ComposedForm, ShowsWhatThePaintedSurfaceShowsAndDrawsNothingAboveOrBelowTheSquare) {
+    const ComposedCase& c = GetParam();
+    for (const std::uint64_t seed : {3u, 11u, 987654321u}) {
+        SCOPED_TRACE(seed);
+        GeneratorRig painted(c.width, c.height, seed);
+        Surface surface;
+        surface.resizeBlack(c.width, c.height);
+        PictureBox picture;
+        RecordingHost host;
+        SeededRandom random(seed);
+        ShapeGenerator composed(surface, picture, host, random, GeneratorOptions{.composeForm = true});
+        for (GeneratorState* st : {&painted.st(), &composed.state()}) {
+            varySettings(*st, seed);
+            st->mpattern = c.mpattern;
+            st->smode2 = c.smode2;
+            st->sizeran = c.sizeran;
+        }
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            if (c.mpattern == 0) {
+                painted.generator.makeshape();
+                composed.makeshape();
+            } else {
+                painted.generator.makeshape2();
+                composed.makeshape2();
+            }
+            ASSERT_TRUE(composed.formPicture().has_value());
+            EXPECT_FALSE(painted.generator.formPicture().has_value());
+            const Surface shown = paintComposed(*composed.formPicture());
+            ASSERT_TRUE(shown.pixels() == painted.surface.pixels());
+            EXPECT_TRUE(picture.image.pixels() == painted.picture.image.pixels());
+            EXPECT_EQ(picture.hasPicture, painted.picture.hasPicture);
+            const GeneratorState& a = composed.state();
+            const GeneratorState& b = painted.st();
+            EXPECT_EQ(a.swidth, b.swidth);
+            EXPECT_EQ(a.a, b.a);
+            EXPECT_EQ(a.b, b.b);
+            EXPECT_EQ(a.abb, b.abb);
+            EXPECT_EQ(a.dbb, b.dbb);
+            EXPECT_EQ(a.fillColour, b.fillColour);
+            EXPECT_EQ(host.calls, painted.host.calls);
+        }
+        // Sizes stay below 400: the square never reaches past 203 from the
+        // centre, and nothing is drawn in the rows above or below it (a
+        // single shape's marker cross lies left of the square, in its rows).
+        const int cy = c.height / 2;
+        for (int y = 0; y < c.height; ++y) {
+            if (std::abs(y - cy) <= 203) continue;
+            for (int x = 0; x < c.width; ++x) {
+                ASSERT_EQ(surface.pixelAt(x, y), kBlack) << "drawn at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ComposedForm,
+    ::testing::Values(ComposedCase{"AnimatedSingle", 0, 0, 0, 1024, 768},
+                      ComposedCase{"StationarySingle", 0, 1, 0, 1024, 768},
+                      ComposedCase{"Pattern", 1, 0, 0, 1024, 768},
+                      ComposedCase{"AnimatedSingleRandomSize", 0, 0, 1, 1023, 769},
+                      ComposedCase{"StationarySingleRandomSize", 0, 1, 1, 1023, 769},
+                      ComposedCase{"PatternRandomSize", 1, 0, 1, 1023, 769}),
+    [](const ::testing::TestParamInfo<ComposedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plorvane

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "drawing/surface.h"
+
 namespace plorvane {
 namespace {
 
@@ -29,6 +31,25 @@ std::string mappingFlags(const void* address) {
         }
     }
     return {};
+}
+
+// The memory the mapping that holds `address` takes, in kB (its "Rss").
+long mappingRssKb(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::stol(line.substr(4));
+        }
+    }
+    return -1;
 }
 
 bool bigPagesKnown() {
@@ -66,6 +87,31 @@ TEST(BigPageMemory, BlocksOfEverySizeAreWholeAndGoBack) {
 #endif
     }
 }
+
+#ifdef __linux__
+// A black screen-sized surface takes memory only where something is drawn:
+// its block comes zero-filled and is not written when it is made. (Reading
+// the pixels is left out: some kernels back a read of an untouched page
+// with memory of its own.)
+TEST(BigPageMemory, ABlackScreenSizedSurfaceTakesMemoryOnlyWhereItIsDrawn) {
+    usePixelMemory(&bigPagePixelMemory());
+    Surface surface;
+    usePixelMemory(nullptr);
+    surface.resizeBlack(1920, 1080);
+    ASSERT_EQ(surface.width(), 1920);
+    EXPECT_EQ(surface.background(), kBlack);
+    const Colour* pixels = surface.row(0);
+    EXPECT_EQ(mappingRssKb(pixels), 0);
+    // A square in the middle: at most the two big pages it lies on.
+    surface.filledBox(860, 440, 1060, 640, packColour(1, 2, 3));
+    const long drawn = mappingRssKb(pixels);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, 2 * static_cast<long>(kBigPageBytes / 1024));
+    EXPECT_EQ(surface.pixelAt(960, 540), packColour(1, 2, 3));
+    EXPECT_EQ(surface.pixelAt(859, 540), kBlack);
+    EXPECT_EQ(surface.pixelAt(1919, 1079), kBlack);
+}
+#endif
 
 }  // namespace
 }  // namespace plorvane

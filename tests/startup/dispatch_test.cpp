@@ -513,7 +513,7 @@ TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
 
         Surface shown;
         script = [&shown](HeadlessPlatform& p) {
-            p.at(kMicrosPerSecond - 1, [&shown, &p] { shown = *p.lastForm()->surface(); });
+            p.at(kMicrosPerSecond - 1, [&shown, &p] { shown = *p.lastForm()->picture(); });
             p.at(kMicrosPerSecond, [&p] { p.lastForm()->deliver({InputKind::KeyPressed, {}}); });
         };
         env.seed = seed;
@@ -533,6 +533,47 @@ TEST_F(EntryPointTest, DisplayAndRenderPickTheSamePaletteForOneSeed) {
         EXPECT_EQ(found, 1);
     }
     EXPECT_GE(picked.size(), 2u);  // the seeds do not all pick one file
+}
+
+// What "/S" shows is the picture "--render" makes from the same settings and
+// seed: put together by the window (as on X11) or painted whole, a pattern
+// and a stationary shape alike, for several pictures' sizes.
+TEST_F(EntryPointTest, ShowModeShowsThePictureRenderMakesForOneSeed) {
+    struct Case {
+        const char* name;
+        double mpattern;
+        double smode2;
+        double sizeran;
+    };
+    const Case cases[] = {{"pattern", 1, 0, 0}, {"stationary shape", 0, 1, 0}, {"pattern of a random size", 1, 0, 1},
+                          {"stationary shape of a random size", 0, 1, 1}};
+    const ScopedEnv home("PLORVANE_HOME", env.data.root().string().c_str());
+    for (const Case& c : cases) {
+        SettingsFields fields = displayDefaults();
+        fields.mpattern = c.mpattern;
+        fields.smode2 = c.smode2;
+        fields.sizeran = c.sizeran;
+        writeFile(env.data.settingsFile(), settingsFileText(fields, PaletteSlots{}));
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            const std::filesystem::path file = dir / "render.png";
+            ASSERT_EQ(renderCommand({"--render", file.string(), "--size", "640x480", "--seed", std::to_string(seed)}), 0);
+            const std::optional<Surface> rendered = testing_support::decodePng(readFile(file));
+            ASSERT_TRUE(rendered.has_value());
+            for (const bool composes : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed) +
+                             (composes ? ", put together by the window" : ", painted whole"));
+                Surface shown;
+                script = [&shown, composes](HeadlessPlatform& p) {
+                    p.setComposesPictures(composes);
+                    p.at(kMicrosPerSecond - 1, [&shown, &p] { shown = *p.lastForm()->picture(); });
+                    p.at(kMicrosPerSecond, [&p] { p.lastForm()->deliver({InputKind::KeyPressed, {}}); });
+                };
+                env.seed = seed;
+                ASSERT_EQ(run({"/S"}), 0);
+                EXPECT_TRUE(shown.pixels() == rendered->pixels());
+            }
+        }
+    }
 }
 
 #ifndef _WIN32

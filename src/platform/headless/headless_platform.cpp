@@ -46,6 +46,8 @@ void HeadlessPictureWindow::setVisible(bool visible) {
 HeadlessForm::HeadlessForm(HeadlessPlatform& platform, int width, int height, NativeWindowId host)
     : platform_(platform), width_(width), height_(height), host_(host) {}
 
+ComposedView* HeadlessForm::composedView() { return platform_.composesPictures() ? this : nullptr; }
+
 HeadlessForm::~HeadlessForm() { platform_.forget(this); }
 
 void HeadlessForm::close() {

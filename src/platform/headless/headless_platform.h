@@ -85,15 +85,24 @@ private:
     std::vector<Move> moves_;
 };
 
-class HeadlessForm final : public FormWindow {
+class HeadlessForm final : public FormWindow, private ComposedView {
 public:
     HeadlessForm(HeadlessPlatform& platform, int width, int height, NativeWindowId host);
     ~HeadlessForm() override;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
-    void setSurface(const Surface* surface) override { surface_ = surface; }
-    void refresh() override { ++refreshes_; }
+    void setSurface(const Surface* surface) override {
+        surface_ = surface;
+        composed_.reset();
+    }
+    void refresh() override {
+        composed_.reset();
+        ++refreshes_;
+    }
+    // As a window system that puts composed pictures together itself (see
+    // HeadlessPlatform::setComposesPictures); the test sees them painted.
+    ComposedView* composedView() override;
     void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
     void show() override { shown_ = true; }
     void close() override;
@@ -116,18 +125,25 @@ public:
     bool shown() const { return shown_; }
     bool closed() const { return closed_; }
     const Surface* surface() const { return surface_; }
+    // What the form shows: the last composed picture, or else its surface.
+    const Surface* picture() const { return composed_ ? &*composed_ : surface_; }
     int refreshes() const { return refreshes_; }
     // The picture windows made on this form that still exist, oldest first.
     const std::vector<HeadlessPictureWindow*>& pictureWindows() const { return boxes_; }
 
 private:
     friend class HeadlessPlatform;
+    void showComposed(const ComposedPicture& picture) override {
+        composed_ = paintComposed(picture);
+        ++refreshes_;
+    }
 class HeadlessDialogForm;
     HeadlessPlatform& platform_;
     int width_;
     int height_;
     NativeWindowId host_;
     const Surface* surface_ = nullptr;
+    std::optional<Surface> composed_;
     InputHandler input_;
     std::function<void()> closeRequest_;
     std::function<void()> hostGone_;
@@ -215,6 +231,10 @@ public:
     HeadlessDialogForm* lastDialog() const { return lastDialog_; }
     // When false, createDialogForm() fails as a display without controls does.
     void setDialogsAvailable(bool available) { dialogsAvailable_ = available; }
+    // Whether the forms put composed pictures together themselves, as the
+    // X11 display does (the default), or have them painted for them.
+    void setComposesPictures(bool composes) { composesPictures_ = composes; }
+    bool composesPictures() const { return composesPictures_; }
     // A plain full-screen form of the given size (the dialog's drawing area).
     std::unique_ptr<HeadlessForm> createFormOfSize(int width, int height);
     int formsCreated() const { return formsCreated_; }
@@ -232,6 +252,7 @@ private:
     VirtualScheduler scheduler_;
     int screenWidth_;
     int screenHeight_;
+    bool composesPictures_ = true;
     Micros runLimit_ = 3600 * kMicrosPerSecond;
     bool quitting_ = false;
     int status_ = 0;

@@ -55,6 +55,9 @@ public:
         }
         ::munmap(block, mappedLength(bytes));
     }
+
+    // A mapping of its own comes zero-filled, page by page as it is touched.
+    bool zeroFilled(std::size_t bytes) const noexcept override { return bytes >= kBigPageBytes; }
 };
 
 #endif

@@ -85,15 +85,15 @@ bool PixelUploader::attachSharedMemory() {
     return true;
 }
 
-void PixelUploader::convertRows(const Surface& surface, int y0, int n, std::uint32_t* out) const {
-    const auto w = static_cast<std::size_t>(surface.width());
+void PixelUploader::convertRows(const Surface& surface, int x0, int w, int y0, int n, std::uint32_t* out) const {
+    const auto width = static_cast<std::size_t>(w);
     for (int y = 0; y < n; ++y) {
-        const Colour* src = surface.row(y0 + y);
-        std::uint32_t* dst = out + static_cast<std::size_t>(y) * w;
+        const Colour* src = surface.row(y0 + y) + x0;
+        std::uint32_t* dst = out + static_cast<std::size_t>(y) * width;
         if (swapBytes_) {
-            for (std::size_t x = 0; x < w; ++x) dst[x] = __builtin_bswap32(pixelValue(src[x]));
+            for (std::size_t x = 0; x < width; ++x) dst[x] = __builtin_bswap32(pixelValue(src[x]));
         } else {
-            for (std::size_t x = 0; x < w; ++x) dst[x] = pixelValue(src[x]);
+            for (std::size_t x = 0; x < width; ++x) dst[x] = pixelValue(src[x]);
         }
     }
 }
@@ -104,8 +104,11 @@ void PixelUploader::waitForServer() {
 }
 
 void PixelUploader::upload(const Surface& surface, xcb_drawable_t drawable, xcb_gcontext_t gc) {
-    const int w = surface.width();
-    const int h = surface.height();
+    upload(surface, 0, 0, surface.width(), surface.height(), drawable, gc);
+}
+
+void PixelUploader::upload(const Surface& surface, int left, int top, int w, int h, xcb_drawable_t drawable,
+                           xcb_gcontext_t gc) {
     if (w <= 0 || h <= 0) return;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     std::size_t stripBytes = kStripBytes;
@@ -116,22 +119,24 @@ void PixelUploader::upload(const Surface& surface, xcb_drawable_t drawable, xcb_
         stripBytes = std::min(stripBytes, maxRequest > 64 ? maxRequest - 64 : rowBytes);
     }
     const int rowsPerStrip = std::max(1, static_cast<int>(stripBytes / rowBytes));
-    for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
-        const int n = std::min(rowsPerStrip, h - y0);
+    for (int row = 0; row < h; row += rowsPerStrip) {
+        const int n = std::min(rowsPerStrip, h - row);
+        const int y0 = top + row;
         // A row wider than the segment goes by PutImage.
         if (way_ == Way::SharedMemory && rowBytes * static_cast<std::size_t>(n) <= kStripBytes) {
             if (serverReading_) waitForServer();
-            convertRows(surface, y0, n, static_cast<std::uint32_t*>(mapping_));
+            convertRows(surface, left, w, y0, n, static_cast<std::uint32_t*>(mapping_));
             xcb_shm_put_image(c_, drawable, gc, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(n), 0, 0,
-                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(n), 0,
-                              static_cast<std::int16_t>(y0), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
+                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(n),
+                              static_cast<std::int16_t>(left), static_cast<std::int16_t>(y0), 24,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
             serverReading_ = true;
             continue;
         }
         strip_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(n));
-        convertRows(surface, y0, n, strip_.data());
+        convertRows(surface, left, w, y0, n, strip_.data());
         xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<std::uint16_t>(w),
-                      static_cast<std::uint16_t>(n), 0, static_cast<std::int16_t>(y0), 0, 24,
+                      static_cast<std::uint16_t>(n), static_cast<std::int16_t>(left), static_cast<std::int16_t>(y0), 0, 24,
                       static_cast<std::uint32_t>(strip_.size() * 4),
                       reinterpret_cast<const std::uint8_t*>(strip_.data()));
     }
@@ -144,14 +149,27 @@ ServerPicture::ServerPicture(xcb_connection_t* connection, PixelUploader& upload
 
 ServerPicture::~ServerPicture() {
     if (gc_) xcb_free_gc(c_, gc_);
+    freePixmap();
+}
+
+void ServerPicture::freePixmap() {
     if (pixmap_) xcb_free_pixmap(c_, pixmap_);
+    pixmap_ = 0;
+    width_ = 0;
+    height_ = 0;
+}
+
+void ServerPicture::setBackground(xcb_pixmap_t pixmap) {
+    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+    xcb_flush(c_);
 }
 
 void ServerPicture::makePixmap(int width, int height) {
     const int w = std::max(width, 1);
     const int h = std::max(height, 1);
     if (pixmap_ && w == width_ && h == height_) return;
-    if (pixmap_) xcb_free_pixmap(c_, pixmap_);
+    freePixmap();
     pixmap_ = xcb_generate_id(c_);
     xcb_create_pixmap(c_, 24, pixmap_, window_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
     width_ = w;
@@ -200,6 +218,56 @@ void ServerPicture::show(const Surface& surface, Colour fill, int windowWidth, i
     // The window keeps its background; our handle on the extra pixmap can go.
     if (framed) xcb_free_pixmap(c_, framed);
     xcb_flush(c_);
+}
+
+void ServerPicture::show(const ComposedPicture& picture) {
+    const Surface* tile = picture.tile && picture.tile->width() > 0 && picture.tile->height() > 0 ? picture.tile : nullptr;
+    const Surface* part = picture.part;
+    const int left = std::max(picture.partLeft, 0);
+    const int top = std::max(picture.partTop, 0);
+    const int right = part ? std::min({picture.partLeft + picture.partWidth, picture.width, part->width()}) : 0;
+    const int bottom = part ? std::min({picture.partTop + picture.partHeight, picture.height, part->height()}) : 0;
+    const bool hasPart = part && left < right && top < bottom;
+
+    if (!hasPart && !tile) {
+        // One colour: the window's background pixel, no pixmap at all.
+        freePixmap();
+        const std::uint32_t pixel = PixelUploader::pixelValue(picture.fill);
+        xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+        xcb_flush(c_);
+        return;
+    }
+    if (!hasPart) {
+        // The server repeats a background pixmap from the window's origin.
+        makePixmap(tile->width(), tile->height());
+        uploader_.upload(*tile, pixmap_, gc_);
+        setBackground(pixmap_);
+        return;
+    }
+
+    makePixmap(picture.width, picture.height);
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_)};
+    if (tile) {
+        const xcb_pixmap_t cell = xcb_generate_id(c_);
+        xcb_create_pixmap(c_, 24, cell, window_, static_cast<std::uint16_t>(tile->width()),
+                          static_cast<std::uint16_t>(tile->height()));
+        uploader_.upload(*tile, cell, gc_);
+        const std::uint32_t tiled[] = {XCB_FILL_STYLE_TILED, cell, 0, 0};
+        xcb_change_gc(c_, gc_,
+                      XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                      tiled);
+        xcb_poly_fill_rectangle(c_, pixmap_, gc_, 1, &all);
+        const std::uint32_t solid = XCB_FILL_STYLE_SOLID;
+        xcb_change_gc(c_, gc_, XCB_GC_FILL_STYLE, &solid);
+        xcb_free_pixmap(c_, cell);
+    } else {
+        const std::uint32_t fg = PixelUploader::pixelValue(picture.fill);
+        xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &fg);
+        xcb_poly_fill_rectangle(c_, pixmap_, gc_, 1, &all);
+    }
+    uploader_.upload(*part, left, top, right - left, bottom - top, pixmap_, gc_);
+    setBackground(pixmap_);
 }
 
 }  // namespace plorvane::xcb

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "drawing/composed_picture.h"
 #include "drawing/surface.h"
 
 namespace plorvane::xcb {
@@ -42,6 +43,10 @@ public:
 
     // Copies `surface` into `drawable` (at least as large) at its top left.
     void upload(const Surface& surface, xcb_drawable_t drawable, xcb_gcontext_t gc);
+    // Copies the rectangle (left, top, width, height) of `surface`, which
+    // must lie on it, to the same place in `drawable`.
+    void upload(const Surface& surface, int left, int top, int width, int height, xcb_drawable_t drawable,
+                xcb_gcontext_t gc);
 
     // The strip buffer's size in bytes: what an upload adds to the memory.
     static constexpr std::size_t kStripBytes = 64u << 10;
@@ -49,8 +54,9 @@ public:
 private:
     PixelUploader(xcb_connection_t* connection, bool swapBytes);
     bool attachSharedMemory();
-    // Rows [y0, y0 + n) of `surface` in the server's pixel format.
-    void convertRows(const Surface& surface, int y0, int n, std::uint32_t* out) const;
+    // Columns [x0, x0 + w) of rows [y0, y0 + n) of `surface` in the
+    // server's pixel format.
+    void convertRows(const Surface& surface, int x0, int w, int y0, int n, std::uint32_t* out) const;
     void waitForServer();
 
     xcb_connection_t* c_;
@@ -78,6 +84,12 @@ public:
     // of `windowWidth` x `windowHeight` shows `fill`), and repaints the
     // window from it.
     void show(const Surface& surface, Colour fill, int windowWidth, int windowHeight);
+    // Shows `picture` as the window's background, put together in the
+    // server: one colour needs no pixmap, a tile alone is repeated by the
+    // server as it paints, and only a picture with a part over its colour
+    // or tiles takes a pixmap of the window's size. Of our pixels only the
+    // tile and the part go up.
+    void show(const ComposedPicture& picture);
 
     // Makes the background of `width` x `height` now, in black, for a
     // surface of that size to come: the server takes its memory while this
@@ -86,6 +98,8 @@ public:
 
 private:
     void makePixmap(int width, int height);
+    void freePixmap();
+    void setBackground(xcb_pixmap_t pixmap);
 
     xcb_connection_t* c_;
     PixelUploader& uploader_;

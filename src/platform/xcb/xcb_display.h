@@ -35,6 +35,8 @@ public:
     const Surface* surface() const { return surface_; }
     // Sends the surface's pixels to the server as the window's background.
     void refresh(int width, int height);
+    // Makes `picture` the window's background (see ServerPicture::show).
+    void showComposed(const ComposedPicture& picture) { picture_.show(picture); }
     // The background for a surface of the given size is made ahead of it.
     void prepare(int width, int height) { picture_.prepare(width, height); }
     InputHandler input;
@@ -72,7 +74,7 @@ private:
     bool visible_ = false;
 };
 
-class XcbForm final : public FormWindow {
+class XcbForm final : public FormWindow, private ComposedView {
 public:
     enum class Kind {
         FullScreen,  // over every monitor, above every window, input ends the run
@@ -87,6 +89,7 @@ public:
     int height() const override { return geometry_.height; }
     void setSurface(const Surface* surface) override { window_.setSurface(surface); }
     void refresh() override { window_.refresh(width(), height()); }
+    ComposedView* composedView() override { return this; }
     void setInputHandler(InputHandler handler) override { window_.input = std::move(handler); }
     void show() override;
     void close() override;
@@ -114,6 +117,7 @@ public:
     void hostGone();
 
 private:
+    void showComposed(const ComposedPicture& picture) override { window_.showComposed(picture); }
     void grabInput();
     void raiseSoon();
     void raiseNow();
