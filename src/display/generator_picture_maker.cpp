@@ -9,7 +9,9 @@ namespace {
 class ShapeGeneratorMaker final : public PictureMaker, private GeneratorHost {
 public:
     explicit ShapeGeneratorMaker(const PictureMakerContext& c)
-        : files_(c.paletteFiles), mpattern_(c.settings.fields.mpattern), generator_(c.form, picture_, *this, c.random, GeneratorOptions{.composeForm = c.composeForm}) {
+        : files_(c.paletteFiles),
+          mpattern_(c.settings.fields.mpattern),
+          generator_(c.form, picture_, *this, c.random, GeneratorOptions{.composeForm = c.composeForm}) {
         applyDisplaySettings(c.settings, generator_.state());
     }
 

@@ -24,6 +24,9 @@ public:
     // Whether a block of `bytes` bytes comes zero-filled, its pages taken
     // from the system only as they are first written.
     virtual bool zeroFilled(std::size_t /*bytes*/) const noexcept { return false; }
+    // Advice on a zero-filled block of which only a small part will ever be
+    // written: it is better backed page by page than in big pages.
+    virtual void drawnInPart(void* /*block*/, std::size_t /*bytes*/) noexcept {}
 };
 
 // The free store.

@@ -28,10 +28,13 @@ void Surface::resizeBlack(int width, int height) {
     background_ = kBlack;
     const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     Pixels fresh(pixels_.get_allocator());
-    if (pixels_.get_allocator().source()->zeroFilled(n * sizeof(Colour)))
+    PixelMemory& source = *pixels_.get_allocator().source();
+    if (source.zeroFilled(n * sizeof(Colour))) {
         fresh.resize(n);  // made without a value: the block's zeros stay unwritten
-    else
+        source.drawnInPart(fresh.data(), n * sizeof(Colour));
+    } else {
         fresh.assign(n, kBlack);
+    }
     pixels_.swap(fresh);
 }
 

@@ -10,6 +10,10 @@
 
 #include "drawing/surface.h"
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 namespace plorvane {
 namespace {
 
@@ -102,11 +106,13 @@ TEST(BigPageMemory, ABlackScreenSizedSurfaceTakesMemoryOnlyWhereItIsDrawn) {
     EXPECT_EQ(surface.background(), kBlack);
     const Colour* pixels = surface.row(0);
     EXPECT_EQ(mappingRssKb(pixels), 0);
-    // A square in the middle: at most the two big pages it lies on.
+    // A square in the middle, 201 rows of 804 bytes: the pages it lies on,
+    // one or two a row, not the big pages around them.
     surface.filledBox(860, 440, 1060, 640, packColour(1, 2, 3));
     const long drawn = mappingRssKb(pixels);
+    const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
     EXPECT_GT(drawn, 0);
-    EXPECT_LE(drawn, 2 * static_cast<long>(kBigPageBytes / 1024));
+    EXPECT_LE(drawn, 2 * 201 * pageKb);
     EXPECT_EQ(surface.pixelAt(960, 540), packColour(1, 2, 3));
     EXPECT_EQ(surface.pixelAt(859, 540), kBlack);
     EXPECT_EQ(surface.pixelAt(1919, 1079), kBlack);

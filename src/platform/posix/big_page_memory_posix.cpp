@@ -58,6 +58,10 @@ public:
 
     // A mapping of its own comes zero-filled, page by page as it is touched.
     bool zeroFilled(std::size_t bytes) const noexcept override { return bytes >= kBigPageBytes; }
+    // A big page would back 2 MB around the first pixel drawn in it.
+    void drawnInPart(void* block, std::size_t bytes) noexcept override {
+        if (bytes >= kBigPageBytes) ::madvise(block, mappedLength(bytes), MADV_NOHUGEPAGE);
+    }
 };
 
 #endif
