@@ -13,6 +13,8 @@
 #   BUILD_DIR=... SECONDS_MEASURED=20 ROUNDS=3 bash bench/display_peers.sh
 #   BASELINE=path/to/another/plorvane bash bench/display_peers.sh
 #     (adds that program's rows, an older build say)
+#   ONLY='single fast|rorschach' bash bench/display_peers.sh
+#     (only the cases whose names match, for longer runs of a few)
 #
 # Installs what it compares against (xscreensaver-data, -data-extra) and
 # what it needs (Xvfb, g++, the xcb headers) when they are missing; needs
@@ -65,6 +67,13 @@ if [ -n "${BASELINE:-}" ]; then add_plorvane "baseline" "$(realpath "$BASELINE")
 for hack in rorschach kaleidescope hexadrop; do
     [ -x "$hacks/$hack" ] && cases+=("$hack -root|hack $hack")
 done
+if [ -n "${ONLY:-}" ]; then
+    kept=()
+    for c in "${cases[@]}"; do
+        if grep -Eq -- "$ONLY" <<< "${c%%|*}"; then kept+=("$c"); fi
+    done
+    cases=("${kept[@]}")
+fi
 
 measure() {  # how...
     if [ "$1" = plorvane ]; then
