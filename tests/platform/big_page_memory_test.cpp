@@ -18,8 +18,9 @@ namespace plorvane {
 namespace {
 
 #ifdef __linux__
-// The flags of the mapping that holds `address`, from /proc/self/smaps.
-std::string mappingFlags(const void* address) {
+// The line of the mapping that holds `address` that starts with `field`,
+// from /proc/self/smaps; empty when there is none.
+std::string mappingField(const void* address, const std::string& field) {
     std::ifstream smaps("/proc/self/smaps");
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     std::string line;
@@ -30,30 +31,20 @@ std::string mappingFlags(const void* address) {
         std::istringstream range(line);
         if (range >> std::hex >> from >> dash >> to && dash == '-') {
             inside = from <= at && at < to;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+        } else if (inside && line.rfind(field, 0) == 0) {
             return line;
         }
     }
     return {};
 }
 
-// The memory the mapping that holds `address` takes, in kB (its "Rss").
+// The mapping's flags.
+std::string mappingFlags(const void* address) { return mappingField(address, "VmFlags:"); }
+
+// The memory the mapping takes, in kB; -1 when there is no such mapping.
 long mappingRssKb(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-') {
-            inside = from <= at && at < to;
-        } else if (inside && line.rfind("Rss:", 0) == 0) {
-            return std::stol(line.substr(4));
-        }
-    }
-    return -1;
+    const std::string rss = mappingField(address, "Rss:");
+    return rss.empty() ? -1 : std::stol(rss.substr(4));
 }
 
 bool bigPagesKnown() {
