@@ -81,16 +81,46 @@ protected:
     // grid lines, in the border colour, start at the area's top left. -1
     // when it did not show.
     int dialogAreaTop(Process& dialog) {
+        // The area's first row shows the preview's border colour below the
+        // dialog's menu bar. A column of that colour from the top is a
+        // picture of an earlier run that the screen still shows (a pattern's
+        // first column), not the dialog.
         int areaTop = -1;
         const bool shown = waitUntil(
             [&] {
-                for (int y = 1; y < 60 && areaTop < 0; ++y)
-                    if (server_->pixel(server_->root(), 0, y) == kBorderPixel) areaTop = y;
+                std::uint32_t above = server_->pixel(server_->root(), 0, 0);
+                for (int y = 1; y < 60 && areaTop < 0; ++y) {
+                    const std::uint32_t here = server_->pixel(server_->root(), 0, y);
+                    if (here == kBorderPixel && above != kBorderPixel) areaTop = y;
+                    above = here;
+                }
                 return areaTop >= 0;
             },
             90s);
         EXPECT_TRUE(shown) << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+        if (shown) {
+            EXPECT_TRUE(mainPageShows(areaTop)) << "the dialog's controls did not show";
+        }
         return areaTop;
+    }
+
+    // Whether the main page's controls are on the screen, as the green
+    // label beside the size field (twips 120, 1560, 1935 x 255) shows; the
+    // picture behind them comes first, and keys or clicks before the
+    // controls would be lost.
+    bool mainPageShows(int areaTop) {
+        constexpr std::uint32_t kLabelGreen = 0x00FF00;
+        const int bottom = areaTop + (1560 + 255) / 15;
+        return waitUntil(
+            [&] {
+                const auto img = server_->image(server_->root(), kWidth, bottom);
+                int green = 0;
+                for (int y = areaTop + 1560 / 15; y < bottom; ++y)
+                    for (int x = 120 / 15; x < (120 + 1935) / 15; ++x)
+                        green += img[static_cast<std::size_t>(y) * kWidth + x] == kLabelGreen;
+                return green >= 100;
+            },
+            90s);
     }
 
     static std::unique_ptr<XTestServer> server_;
@@ -171,7 +201,7 @@ TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
     ASSERT_TRUE(server_->xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
     ASSERT_TRUE(server_->xdotool({"type", "--delay", "50", "999"}));
     ASSERT_TRUE(click(9600, 240, 1215, 495));
-    EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
+    EXPECT_EQ(dialog.wait(60s), std::optional<int>(0)) << "the drawing area was taken to start at row " << areaTop;
     const std::string settings = readFile(home() / "Plorvane.settings");
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
               " 16  400  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
@@ -203,13 +233,14 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     ASSERT_TRUE(keys({"e"}));
     ASSERT_TRUE(shows(1000, 600, 0xFFFFFF)) << "the swatch page did not show";
     ASSERT_TRUE(keys({"Escape"}));
-    ASSERT_TRUE(shows(0, 300, kBorderPixel)) << "the main page did not come back";
+    ASSERT_TRUE(mainPageShows(areaTop)) << "the main page did not come back";
     EXPECT_FALSE(dialog.poll());
 
     // Create random shape(s), Done, Cancel, the size field.
     ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab"}));
     EXPECT_TRUE(shows(2040 / 15 - 2, 1560 / 15 + 8, 0xFFFF00))
-        << "no focus mark around the size field: the pixel is " << std::hex << pixel(2040 / 15 - 2, 1560 / 15 + 8);
+        << "no focus mark around the size field: the pixel is " << std::hex << pixel(2040 / 15 - 2, 1560 / 15 + 8)
+        << std::dec << ", with the drawing area taken to start at row " << areaTop;
     ASSERT_TRUE(keys({"a", "3", "5", "0", "Return"}));
     EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
     const std::string settings = readFile(home() / "Plorvane.settings");
