@@ -9,8 +9,7 @@ Surface paintComposed(const ComposedPicture& picture) {
     Surface out(picture.width, picture.height, picture.fill);
     const int w = out.width();
     const int h = out.height();
-    const Surface* tile = picture.tile;
-    if (tile && tile->width() > 0 && tile->height() > 0) {
+    if (const Surface* tile = shownTile(picture)) {
         for (int y = 0; y < h; ++y) {
             const Colour* src = tile->row(y % tile->height());
             Colour* dst = out.row(y);
@@ -18,13 +17,8 @@ Surface paintComposed(const ComposedPicture& picture) {
                 std::memcpy(dst + x, src, static_cast<std::size_t>(std::min(tile->width(), w - x)) * sizeof(Colour));
         }
     }
-    if (picture.part) {
-        const int x0 = std::max(picture.partLeft, 0);
-        const int y0 = std::max(picture.partTop, 0);
-        const int x1 = std::min({picture.partLeft + picture.partWidth, w, picture.part->width()});
-        const int y1 = std::min({picture.partTop + picture.partHeight, h, picture.part->height()});
-        if (x0 < x1 && y0 < y1) copyRect(*picture.part, x0, y0, x1 - x0, y1 - y0, out, x0, y0);
-    }
+    if (const PartRect r = shownPart(picture); !r.empty())
+        copyRect(*picture.part, r.left, r.top, r.right - r.left, r.bottom - r.top, out, r.left, r.top);
     return out;
 }
 

@@ -6,6 +6,8 @@
 // that can put it together where the pixels are shown, so this program
 // never holds the whole picture.
 
+#include <algorithm>
+
 #include "drawing/surface.h"
 
 namespace plorvane {
@@ -25,6 +27,28 @@ struct ComposedPicture {
     int partWidth = 0;
     int partHeight = 0;
 };
+
+// The tile, where there is one with pixels; else nothing.
+inline const Surface* shownTile(const ComposedPicture& picture) {
+    const Surface* tile = picture.tile;
+    return tile && tile->width() > 0 && tile->height() > 0 ? tile : nullptr;
+}
+
+// The part's rectangle as it shows, [left, right) x [top, bottom): cut to
+// the picture and to the part's surface. Empty where there is no part.
+struct PartRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+inline PartRect shownPart(const ComposedPicture& picture) {
+    if (!picture.part) return {};
+    return {std::max(picture.partLeft, 0), std::max(picture.partTop, 0),
+            std::min({picture.partLeft + picture.partWidth, picture.width, picture.part->width()}),
+            std::min({picture.partTop + picture.partHeight, picture.height, picture.part->height()})};
+}
 
 // The picture's pixels, on a surface of its size.
 Surface paintComposed(const ComposedPicture& picture);

@@ -213,21 +213,18 @@ void ServerPicture::show(const Surface& surface, Colour fill, int windowWidth, i
                       static_cast<std::uint16_t>(h));
         background = framed;
     }
-    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &background);
-    xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+    setBackground(background);
     // The window keeps its background; our handle on the extra pixmap can go.
-    if (framed) xcb_free_pixmap(c_, framed);
-    xcb_flush(c_);
+    if (framed) {
+        xcb_free_pixmap(c_, framed);
+        xcb_flush(c_);
+    }
 }
 
 void ServerPicture::show(const ComposedPicture& picture) {
-    const Surface* tile = picture.tile && picture.tile->width() > 0 && picture.tile->height() > 0 ? picture.tile : nullptr;
-    const Surface* part = picture.part;
-    const int left = std::max(picture.partLeft, 0);
-    const int top = std::max(picture.partTop, 0);
-    const int right = part ? std::min({picture.partLeft + picture.partWidth, picture.width, part->width()}) : 0;
-    const int bottom = part ? std::min({picture.partTop + picture.partHeight, picture.height, part->height()}) : 0;
-    const bool hasPart = part && left < right && top < bottom;
+    const Surface* tile = shownTile(picture);
+    const PartRect part = shownPart(picture);
+    const bool hasPart = !part.empty();
 
     if (!hasPart && !tile) {
         // One colour: the window's background pixel, no pixmap at all.
@@ -266,7 +263,7 @@ void ServerPicture::show(const ComposedPicture& picture) {
         xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &fg);
         xcb_poly_fill_rectangle(c_, pixmap_, gc_, 1, &all);
     }
-    uploader_.upload(*part, left, top, right - left, bottom - top, pixmap_, gc_);
+    uploader_.upload(*picture.part, part.left, part.top, part.right - part.left, part.bottom - part.top, pixmap_, gc_);
     setBackground(pixmap_);
 }
 
