@@ -31,9 +31,10 @@
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-    // Before any surface: a full-screen picture then faults in a few big
-    // pages instead of two thousand small ones, which the first picture of
-    // a run waits for.
+    // Before any surface: a full-screen picture painted whole (on Wayland,
+    // for --render, in the dialog) then faults in a few big pages instead of
+    // two thousand small ones, which the first picture of a run waits for.
+    // The X11 display's form, drawn only in part, keeps to small pages.
     plorvane::usePixelMemory(&plorvane::bigPagePixelMemory());
 #ifdef _WIN32
     // A program of the windows subsystem: its text goes to the console it was
