@@ -91,11 +91,21 @@ bool MainForm4::load() {
             if (!ended_) exitSequence(status);
         });
         window_->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Form, e); });
+        // The window system closes the form (a compositor's close request):
+        // the run ends as a key ends it. Another program destroyed it: as a
+        // lost display does.
+        window_->setCloseRequestHandler([this] {
+            if (!ended_) exitSequence(0);
+        });
+        window_->setHostGoneHandler([this] {
+            if (!ended_) exitSequence(1);
+        });
         Picture1->setInputHandler([this](const InputEvent& e) { onInput(MoveTarget::Picture1, e); });
         lastPointer_ = platform_.pointerPosition();
     } else {
         window_->setHostGoneHandler([this] { platform_.quit(0); });
     }
+    window_->setResizeHandler([this] { onResize(); });
     if (setup_.makeGenerator)
         generator_ = setup_.makeGenerator(PictureMakerContext{settings_, formSurface_, random_, File1, composeForm});
 
@@ -169,6 +179,29 @@ void MainForm4::onTimer2() {
     // was instead of leaping ahead.
     loop_.leaveOut(platform_.scheduler().now() - drawStart);
     mouseMoves_.clearCount();
+}
+
+void MainForm4::onResize() {
+    if (ended_ || closed_) return;
+    const int width = window_->width();
+    const int height = window_->height();
+    if (width == formSurface_.width() && height == formSurface_.height()) return;
+    if (window_->composedView())
+        formSurface_.resizeBlack(width, height);
+    else
+        formSurface_.resize(width, height);
+    // A new picture made for the new area, as the picture timer makes one.
+    onTimer2();
+    if (ended_) return;
+    // The drifting shape keeps its place and direction; where the area no
+    // longer holds it there, it is moved just inside, so that the edge test
+    // sends it back across the area instead of holding it beyond an edge.
+    const auto inside = [this](double at, int extent) {
+        return std::clamp(at, 0.0, std::max(0.0, extent - swidth_));
+    };
+    sprite_.abb = inside(sprite_.abb, width);
+    sprite_.dbb = inside(sprite_.dbb, height);
+    if (running_ && mpattern_ == 0 && smode2_ == 0) placePicture1();
 }
 
 void MainForm4::endAfterFailedCapture() {

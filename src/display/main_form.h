@@ -99,6 +99,7 @@ private:
     void onTimer2();
     void onTimer8();
     void onInput(MoveTarget target, const InputEvent& event);
+    void onResize();
     // Ends the run as a key does: the marker says no display runs, the form
     // closes, and the process ends with `status`.
     void exitSequence(int status = 0);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -137,8 +138,14 @@ int runShow(const StartupEnvironment& env, RandomSource& random) {
     }
     if (!platform) {
         writeRunMarker(env.data, RunMarker::NoDisplay);
-        errStream(env) << "plorvane: no display to show the screensaver on "
-                          "(neither WAYLAND_DISPLAY nor DISPLAY names one that can be reached)\n";
+        // Name what was tried: the one display a PLORVANE_PLATFORM chose, or both.
+        const bool triedWayland = std::ranges::find(choice.order, DisplayKind::Wayland) != choice.order.end();
+        const bool triedX11 = std::ranges::find(choice.order, DisplayKind::X11) != choice.order.end();
+        const char* what = triedWayland && triedX11 ? "neither WAYLAND_DISPLAY nor DISPLAY names one"
+                           : triedWayland           ? "WAYLAND_DISPLAY names none"
+                                                    : "DISPLAY names none";
+        errStream(env) << "plorvane: no display to show the screensaver on (" << what
+                       << " that can be reached)\n";
         return 1;
     }
     MainForm4 form(*platform, random, displaySetup(env, random, RunMode::Show));

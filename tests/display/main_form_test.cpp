@@ -174,6 +174,44 @@ TEST_F(SpriteTest, FastSpeedDoesNotLeapOverThePictureTime) {
     EXPECT_NEAR(static_cast<double>(form->passesRun()), static_cast<double>(expected), 400);
 }
 
+TEST_F(SpriteTest, AResizedScreenGetsANewPictureAndTheShapeBouncesWithinIt) {
+    // Fast speed: the shape crosses the 800 x 600 screen in about 2 s. The
+    // screen shrinks while the shape lies beyond the new edges, then grows.
+    singleShape(0);
+    fields.timebl = 50;
+    start();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(log.pictures.size(), 1u);
+    struct Step {
+        Micros at;
+        int width, height;
+    };
+    for (const Step& step : {Step{s(1.5), 300, 250}, Step{s(12), 1600, 900}}) {
+        SCOPED_TRACE(step.width);
+        const std::size_t movesBefore = sprite().moves().size();
+        platform->at(step.at, [this, step] { window().resize(step.width, step.height); });
+        platform->runUntil(step.at);
+        EXPECT_EQ(log.pictures.back(), step.at);
+        EXPECT_EQ(form->formSurface().width(), step.width);
+        EXPECT_EQ(form->formSurface().height(), step.height);
+        platform->runUntil(step.at + s(10));
+        // Every place shown after the change lies within the new screen,
+        // and the shape goes on to reach both far edges.
+        int right = 0, bottom = 0;
+        for (std::size_t i = movesBefore; i < sprite().moves().size(); ++i) {
+            const auto& m = sprite().moves()[i];
+            ASSERT_GE(m.left, 0) << m.at;
+            ASSERT_GE(m.top, 0) << m.at;
+            ASSERT_LE(m.left + 200, step.width) << m.at;
+            ASSERT_LE(m.top + 200, step.height) << m.at;
+            right = std::max(right, m.left + 200);
+            bottom = std::max(bottom, m.top + 200);
+        }
+        EXPECT_GE(right, step.width - 1);
+        EXPECT_GE(bottom, step.height - 1);
+    }
+}
+
 TEST_F(SpriteTest, StationaryShapeNeverShowsTheSprite) {
     for (double nwait4 : {0.0, 1.0}) {
         SCOPED_TRACE(nwait4);
@@ -365,6 +403,34 @@ TEST_F(InputTest, ASignalOrALostDisplayEndsTheRunAsAKeyDoesWithItsOwnStatus) {
         EXPECT_EQ(platform->run(), status);
         EXPECT_EQ(platform->now(), s(4));
         ASSERT_FALSE(markerWrites.empty());
+        EXPECT_EQ(markerWrites.front(), s(4));
+        EXPECT_TRUE(window().closed());
+        EXPECT_GE(platform->cursorCount(), 0);
+        form.reset();
+    }
+}
+
+TEST_F(InputTest, TheWindowSystemClosingOrDestroyingTheFormEndsTheRun) {
+    // A close request (the compositor's) ends the run as a key does; the
+    // form's window destroyed by another program as a lost display does.
+    struct Case {
+        const char* what;
+        bool destroyed;
+        int status;
+    };
+    for (const Case& c : {Case{"close request", false, 0}, Case{"destroyed", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        restart();
+        start();
+        platform->at(s(4), [this, c] {
+            if (c.destroyed)
+                window().hostGone();
+            else
+                window().requestClose();
+        });
+        EXPECT_EQ(platform->run(), c.status);
+        EXPECT_EQ(platform->now(), s(4));
+        ASSERT_EQ(markerWrites.size(), 1u);
         EXPECT_EQ(markerWrites.front(), s(4));
         EXPECT_TRUE(window().closed());
         EXPECT_GE(platform->cursorCount(), 0);

@@ -401,6 +401,7 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
         bool wayland, x11;
         std::vector<std::string> opened;
         int status;
+        const char* said = "";  // what the line of a status 1 names
     };
     const Case cases[] = {
         {"", "wayland-0", true, true, {"wayland"}, 0},
@@ -408,9 +409,10 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
         {"", "", true, true, {"x11"}, 0},
         {"x11", "wayland-0", true, true, {"x11"}, 0},
         {"wayland", "", true, false, {"wayland"}, 0},
-        {"", "wayland-0", false, false, {"wayland", "x11"}, 1},
-        {"wayland", "wayland-0", false, true, {"wayland"}, 1},
-        {"x11", "wayland-0", true, false, {"x11"}, 1},
+        {"", "wayland-0", false, false, {"wayland", "x11"}, 1, "(neither WAYLAND_DISPLAY nor DISPLAY names one "},
+        {"", "", true, false, {"x11"}, 1, "(DISPLAY names none "},
+        {"wayland", "wayland-0", false, true, {"wayland"}, 1, "(WAYLAND_DISPLAY names none "},
+        {"x11", "wayland-0", true, false, {"x11"}, 1, "(DISPLAY names none "},
         {"mir", "wayland-0", true, true, {}, 2},
     };
     for (const Case& c : cases) {
@@ -432,7 +434,7 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         }
         if (c.status == 1) {
-            EXPECT_NE(said.find("neither WAYLAND_DISPLAY nor DISPLAY"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
         }
         if (c.status == 2) {
             EXPECT_NE(said.find("PLORVANE_PLATFORM"), std::string::npos) << said;

@@ -109,6 +109,7 @@ public:
     std::unique_ptr<PictureWindow> createPictureWindow() override;
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
     void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
+    void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     // Scripted events.
     void deliver(const InputEvent& event) {
@@ -119,6 +120,12 @@ public:
     }
     void hostGone() {
         if (hostGone_) hostGone_();
+    }
+    // The screen takes a new size (a monitor came or went).
+    void resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+        if (resized_ && !closed_) resized_();
     }
 
     NativeWindowId host() const { return host_; }
@@ -147,6 +154,7 @@ class HeadlessDialogForm;
     InputHandler input_;
     std::function<void()> closeRequest_;
     std::function<void()> hostGone_;
+    std::function<void()> resized_;
     bool shown_ = false;
     bool closed_ = false;
     int refreshes_ = 0;
