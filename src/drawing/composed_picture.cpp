@@ -22,4 +22,34 @@ Surface paintComposed(const ComposedPicture& picture) {
     return out;
 }
 
+void paintComposedRow(const ComposedPicture& picture, int x, int y, int count, Colour* out) {
+    if (count <= 0) return;
+    std::fill(out, out + count, kBlack);
+    if (y < 0 || y >= picture.height) return;
+    // The columns of the row that lie on the picture.
+    const int from = std::max(x, 0);
+    const int to = std::min(x + count, picture.width);
+    if (from >= to) return;
+    Colour* dst = out + (from - x);
+    if (const Surface* tile = shownTile(picture)) {
+        const Colour* src = tile->row(y % tile->height());
+        const int tw = tile->width();
+        int column = from;
+        while (column < to) {
+            const int inTile = column % tw;
+            const int n = std::min(tw - inTile, to - column);
+            std::memcpy(dst + (column - from), src + inTile, static_cast<std::size_t>(n) * sizeof(Colour));
+            column += n;
+        }
+    } else {
+        std::fill(dst, dst + (to - from), picture.fill);
+    }
+    const PartRect r = shownPart(picture);
+    if (r.empty() || y < r.top || y >= r.bottom) return;
+    const int left = std::max(from, r.left);
+    const int right = std::min(to, r.right);
+    if (left < right)
+        std::memcpy(out + (left - x), picture.part->row(y) + left, static_cast<std::size_t>(right - left) * sizeof(Colour));
+}
+
 }  // namespace plorvane

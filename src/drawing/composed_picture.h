@@ -53,4 +53,9 @@ inline PartRect shownPart(const ComposedPicture& picture) {
 // The picture's pixels, on a surface of its size.
 Surface paintComposed(const ComposedPicture& picture);
 
+// The `count` pixels of row `y` from column `x` on, into `out`: a window
+// that shows a part of the picture writes it row by row, without the whole
+// picture in memory. Pixels outside the picture are black.
+void paintComposedRow(const ComposedPicture& picture, int x, int y, int count, Colour* out);
+
 }  // namespace plorvane

@@ -120,7 +120,7 @@ MainFormSetup displaySetup(const StartupEnvironment& env, RandomSource& random, 
 }
 
 int runShow(const StartupEnvironment& env, RandomSource& random) {
-    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay);
+    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay, env.waylandShell);
     if (!choice.error.empty()) {
         errStream(env) << "plorvane: " << choice.error << '\n';
         return 2;
@@ -131,7 +131,7 @@ int runShow(const StartupEnvironment& env, RandomSource& random) {
     std::unique_ptr<DisplayPlatform> platform;
     for (DisplayKind kind : choice.order) {
         if (kind == DisplayKind::Wayland)
-            platform = env.openWaylandDisplay ? env.openWaylandDisplay() : nullptr;
+            platform = env.openWaylandDisplay ? env.openWaylandDisplay(env.waylandShell) : nullptr;
         else
             platform = openDisplay(env);
         if (platform) break;
@@ -164,12 +164,45 @@ int runPreview(const StartupEnvironment& env, std::uint64_t host) {
     return platform->run();
 }
 
+// The root window of --root outside xscreensaver: on Wayland the background
+// of every output (a live wallpaper), on X11 the root window.
+std::unique_ptr<DisplayPlatform> openRootDisplay(const StartupEnvironment& env, int* status) {
+    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay, env.waylandShell);
+    if (!choice.error.empty()) {
+        errStream(env) << "plorvane: " << choice.error << '\n';
+        *status = 2;
+        return nullptr;
+    }
+    for (DisplayKind kind : choice.order) {
+        if (kind == DisplayKind::X11) {
+            if (std::unique_ptr<DisplayPlatform> platform = openDisplay(env)) return platform;
+            continue;
+        }
+        std::unique_ptr<DisplayPlatform> platform =
+            env.openWaylandDisplay ? env.openWaylandDisplay(env.waylandShell) : nullptr;
+        if (!platform) continue;
+        if (platform->rootWindow() == 0) {
+            errStream(env) << "plorvane: the Wayland compositor offers no background layer to draw on "
+                              "(zwlr_layer_shell_v1)\n";
+            *status = 1;
+            return nullptr;
+        }
+        return platform;
+    }
+    const bool triedWayland = std::ranges::find(choice.order, DisplayKind::Wayland) != choice.order.end();
+    errStream(env) << (triedWayland ? "plorvane: no display to draw on (is WAYLAND_DISPLAY or DISPLAY set?)\n"
+                                    : "plorvane: no display to draw on (is DISPLAY set?)\n");
+    *status = 1;
+    return nullptr;
+}
+
 int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t host,
               const SettingsOverrides& overrides) {
-    std::unique_ptr<DisplayPlatform> platform = openDisplay(env);
+    int status = 1;
+    std::unique_ptr<DisplayPlatform> platform = host != 0 ? openDisplay(env) : openRootDisplay(env, &status);
     if (!platform) {
-        errStream(env) << "plorvane: no display to draw on (is DISPLAY set?)\n";
-        return 1;
+        if (host != 0) errStream(env) << "plorvane: no display to draw on (is DISPLAY set?)\n";
+        return status;
     }
     MainFormSetup setup = displaySetup(env, random, RunMode::Module, overrides);
     setup.host = host != 0 ? host : platform->rootWindow();
@@ -278,6 +311,7 @@ StartupEnvironment defaultStartupEnvironment() {
     if (const char* w = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = w;
     if (const char* p = std::getenv("PLORVANE_PLATFORM")) env.platformChoice = p;
     if (const char* w = std::getenv("WAYLAND_DISPLAY")) env.waylandDisplay = w;
+    if (const char* w = std::getenv("PLORVANE_WAYLAND_SHELL")) env.waylandShell = w;
 #ifdef _WIN32
     env.changePassword = [](std::uint32_t owner) { changeScreenSaverPassword(owner); };
 #endif

@@ -60,11 +60,15 @@ struct StartupEnvironment {
     std::function<std::unique_ptr<DisplayPlatform>()> openDisplay;
     // Show mode on a Wayland desktop: connects to the Wayland compositor;
     // null when there is none. Unset: the program has no Wayland display.
-    std::function<std::unique_ptr<DisplayPlatform>()> openWaylandDisplay;
-    // $PLORVANE_PLATFORM and $WAYLAND_DISPLAY (empty when not set), which
-    // choose the display of show mode (startup/display_choice.h).
+    // Its argument is $PLORVANE_WAYLAND_SHELL: "layer" or "xdg" for that
+    // shell alone, empty for the layer shell where there is one.
+    std::function<std::unique_ptr<DisplayPlatform>(const std::string& shell)> openWaylandDisplay;
+    // $PLORVANE_PLATFORM, $WAYLAND_DISPLAY and $PLORVANE_WAYLAND_SHELL
+    // (empty when not set), which choose the display of show mode and of
+    // the wallpaper (startup/display_choice.h).
     std::string platformChoice;
     std::string waylandDisplay;
+    std::string waylandShell;
     // Connects to the display with the dialog's controls as well (its
     // createDialogForm() makes forms); null when there is no display. Only
     // the configuration dialog opens this one: the controls cost the

@@ -2,9 +2,12 @@
 
 namespace plorvane {
 
-ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay) {
+ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay,
+                                    const std::string& waylandShell) {
     ShowDisplayChoice choice;
-    if (platform == "x11") {
+    if (!waylandShell.empty() && waylandShell != "layer" && waylandShell != "xdg") {
+        choice.error = "PLORVANE_WAYLAND_SHELL is layer or xdg, not " + waylandShell;
+    } else if (platform == "x11") {
         choice.order = {DisplayKind::X11};
     } else if (platform == "wayland") {
         choice.order = {DisplayKind::Wayland};

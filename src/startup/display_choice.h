@@ -1,8 +1,9 @@
 #pragma once
-// Which display show mode ("/S") goes to: Wayland on a Wayland desktop, X11
+// Which display show mode ("/S") and the root window of --root (without
+// xscreensaver's window) go to: Wayland on a Wayland desktop, X11
 // otherwise, unless PLORVANE_PLATFORM names one. The other display modes
-// ("/P", --root, --window-id) live in windows of X11 programs and always go
-// to X11.
+// ("/P", --window-id, --root inside xscreensaver) live in windows of X11
+// programs and always go to X11.
 
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ enum class DisplayKind { X11, Wayland };
 struct ShowDisplayChoice {
     // The displays to try, in order; the first that can be reached is used.
     std::vector<DisplayKind> order;
-    // A PLORVANE_PLATFORM that names no display: what to say (order empty).
+    // A PLORVANE_PLATFORM that names no display, or a
+    // PLORVANE_WAYLAND_SHELL that names no shell: what to say (order empty).
     std::string error;
 };
 
@@ -22,6 +24,8 @@ struct ShowDisplayChoice {
 // empty when not set. "x11" or "wayland" gives that display alone; without
 // it, a set WAYLAND_DISPLAY gives Wayland and then X11 (an X server through
 // XWayland, or a WAYLAND_DISPLAY left over from another session), else X11.
-ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay);
+// `waylandShell` is $PLORVANE_WAYLAND_SHELL: empty, "layer" or "xdg".
+ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay,
+                                    const std::string& waylandShell = "");
 
 }  // namespace plorvane

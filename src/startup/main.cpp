@@ -56,10 +56,12 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     };
 #endif
 #ifdef PLORVANE_HAVE_WAYLAND
-    // Show mode on a Wayland desktop.
-    env.openWaylandDisplay = [] {
+    // Show mode and the wallpaper on a Wayland desktop.
+    env.openWaylandDisplay = [](const std::string& shell) {
+        using plorvane::WaylandShell;
         std::string why;
-        std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openWaylandDisplay(&why);
+        std::unique_ptr<plorvane::DisplayPlatform> display = plorvane::openWaylandDisplay(
+            &why, shell == "layer" ? WaylandShell::Layer : shell == "xdg" ? WaylandShell::Xdg : WaylandShell::Any);
         if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };

@@ -186,8 +186,9 @@ TEST_F(SpriteTest, AResizedScreenGetsANewPictureAndTheShapeBouncesWithinIt) {
         Micros at;
         int width, height;
     };
-    for (const Step& step : {Step{s(1.5), 300, 250}, Step{s(12), 1600, 900}}) {
+    for (const Step& step : {Step{s(1.501), 300, 250}, Step{s(12.001), 1600, 900}}) {
         SCOPED_TRACE(step.width);
+        platform->runUntil(step.at - 1);
         const std::size_t movesBefore = sprite().moves().size();
         platform->at(step.at, [this, step] { window().resize(step.width, step.height); });
         platform->runUntil(step.at);
@@ -196,7 +197,8 @@ TEST_F(SpriteTest, AResizedScreenGetsANewPictureAndTheShapeBouncesWithinIt) {
         EXPECT_EQ(form->formSurface().height(), step.height);
         platform->runUntil(step.at + s(10));
         // Every place shown after the change lies within the new screen,
-        // and the shape goes on to reach both far edges.
+        // and the shape goes on to reach both far edges (within the 4
+        // pixels of one frame's step).
         int right = 0, bottom = 0;
         for (std::size_t i = movesBefore; i < sprite().moves().size(); ++i) {
             const auto& m = sprite().moves()[i];
@@ -207,8 +209,8 @@ TEST_F(SpriteTest, AResizedScreenGetsANewPictureAndTheShapeBouncesWithinIt) {
             right = std::max(right, m.left + 200);
             bottom = std::max(bottom, m.top + 200);
         }
-        EXPECT_GE(right, step.width - 1);
-        EXPECT_GE(bottom, step.height - 1);
+        EXPECT_GE(right, step.width - 4);
+        EXPECT_GE(bottom, step.height - 4);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace plorvane {
 namespace {
 
@@ -42,6 +44,23 @@ TEST(ComposedPicture, TilesRepeatFromTheTopLeftAndThePartLiesOverThemAtItsPlace)
                 if (c.part && x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height)
                     expected = part.pixelAt(x, y);
                 ASSERT_EQ(shown.pixelAt(x, y), expected) << "at " << x << ", " << y;
+            }
+        }
+        // Row by row, any window of columns, also one reaching past the
+        // picture (black there): the same pixels.
+        struct Window {
+            int x, count;
+        };
+        for (const Window w : {Window{0, 8}, Window{-2, 12}, Window{4, 3}, Window{7, 4}, Window{9, 2}}) {
+            for (int y = -1; y <= 5; ++y) {
+                std::vector<Colour> row(static_cast<std::size_t>(w.count), 12345);
+                paintComposedRow(picture, w.x, y, w.count, row.data());
+                for (int i = 0; i < w.count; ++i) {
+                    const int x = w.x + i;
+                    const bool on = x >= 0 && x < 8 && y >= 0 && y < 5;
+                    ASSERT_EQ(row[static_cast<std::size_t>(i)], on ? shown.pixelAt(x, y) : kBlack)
+                        << "window at " << w.x << ", pixel " << x << ", " << y;
+                }
             }
         }
     }

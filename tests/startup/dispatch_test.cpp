@@ -392,8 +392,8 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
         opened.push_back("x11");
         return x11There ? headless() : nullptr;
     };
-    env.openWaylandDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
-        opened.push_back("wayland");
+    env.openWaylandDisplay = [&](const std::string& shell) -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back(shell.empty() ? "wayland" : "wayland " + shell);
         return waylandThere ? headless() : nullptr;
     };
     struct Case {
@@ -440,6 +440,56 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
             EXPECT_NE(said.find("PLORVANE_PLATFORM"), std::string::npos) << said;
         }
     }
+
+    // PLORVANE_WAYLAND_SHELL goes to the Wayland display as it is; a shell
+    // that is neither is named, and nothing opens.
+    env.platformChoice.clear();
+    env.waylandDisplay = "wayland-0";
+    waylandThere = x11There = true;
+    for (const std::string shell : {"xdg", "layer"}) {
+        env.waylandShell = shell;
+        opened.clear();
+        keyAt(kMicrosPerSecond);
+        EXPECT_EQ(run({"/S"}), 0);
+        EXPECT_EQ(opened, std::vector<std::string>{"wayland " + shell});
+    }
+    env.waylandShell = "wlr";
+    opened.clear();
+    err.str("");
+    EXPECT_EQ(run({"/S"}), 2);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(err.str(), "plorvane: PLORVANE_WAYLAND_SHELL is layer or xdg, not wlr\n");
+}
+
+// --root outside xscreensaver draws on the root of the display that show
+// mode would use: on Wayland, the background of the outputs.
+TEST_F(EntryPointTest, RootGoesToWaylandWhereShowModeWouldAndXscreensaversWindowToX11) {
+    std::vector<std::string> opened;
+    const auto headless = env.openDisplay;
+    env.openDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("x11");
+        return headless();
+    };
+    env.openWaylandDisplay = [&](const std::string&) -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("wayland");
+        return headless();
+    };
+    script = [](HeadlessPlatform& p) {
+        p.at(kMicrosPerSecond, [&p] { EXPECT_EQ(p.lastForm()->host(), HeadlessPlatform::kRootWindow); });
+    };
+    env.waylandDisplay = "wayland-0";
+    EXPECT_EQ(run({"--root"}), HeadlessPlatform::kRunLimitReached);
+    EXPECT_EQ(opened, std::vector<std::string>{"wayland"});
+    env.platformChoice = "x11";
+    opened.clear();
+    EXPECT_EQ(run({"--root"}), HeadlessPlatform::kRunLimitReached);
+    EXPECT_EQ(opened, std::vector<std::string>{"x11"});
+    env.platformChoice.clear();
+    env.xscreensaverWindow = "1234";
+    opened.clear();
+    script = [](HeadlessPlatform& p) { p.at(kMicrosPerSecond, [&p] { EXPECT_EQ(p.lastForm()->host(), 1234u); }); };
+    EXPECT_EQ(run({"--root"}), HeadlessPlatform::kRunLimitReached);
+    EXPECT_EQ(opened, std::vector<std::string>{"x11"});
 }
 
 TEST_F(EntryPointTest, ModuleModeDrawsInTheGivenWindowAndLeavesTheMarker) {

@@ -26,19 +26,20 @@ bool writeAt(int fd, const void* data, std::size_t bytes, off_t offset) {
     return true;
 }
 
-// Writes the surface's rows into the file whose rows are `stride` bytes.
-bool writePixels(int fd, const Surface& surface, std::size_t stride, ShmFormat format) {
-    const int w = surface.width();
-    const int h = surface.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+// Writes `height` rows of `width` pixels from `rows` into the file, whose
+// rows are `stride` bytes apart.
+bool writePixels(int fd, int width, int height, const RowSource& rows, std::size_t stride, ShmFormat format) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const int rowsPerStrip = std::max(1, static_cast<int>(ShmPicture::kStripBytes / rowBytes));
-    std::vector<std::uint32_t> strip(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::min(rowsPerStrip, h)));
-    for (int y0 = 0; y0 < h; y0 += rowsPerStrip) {
-        const int n = std::min(rowsPerStrip, h - y0);
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::vector<std::uint32_t> strip(w * static_cast<std::size_t>(std::min(rowsPerStrip, height)));
+    std::vector<Colour> row(w);
+    for (int y0 = 0; y0 < height; y0 += rowsPerStrip) {
+        const int n = std::min(rowsPerStrip, height - y0);
         for (int y = 0; y < n; ++y) {
-            const Colour* src = surface.row(y0 + y);
-            std::uint32_t* dst = strip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            for (int x = 0; x < w; ++x) dst[x] = shmPixel(src[x], format);
+            rows(y0 + y, row.data());
+            std::uint32_t* dst = strip.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x) dst[x] = shmPixel(row[x], format);
         }
         if (stride == rowBytes) {
             if (!writeAt(fd, strip.data(), rowBytes * static_cast<std::size_t>(n),
@@ -47,7 +48,7 @@ bool writePixels(int fd, const Surface& surface, std::size_t stride, ShmFormat f
             continue;
         }
         for (int y = 0; y < n; ++y)
-            if (!writeAt(fd, strip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), rowBytes,
+            if (!writeAt(fd, strip.data() + static_cast<std::size_t>(y) * w, rowBytes,
                          static_cast<off_t>(stride * static_cast<std::size_t>(y0 + y))))
                 return false;
     }
@@ -67,10 +68,17 @@ std::uint32_t shmPixel(Colour c, ShmFormat format) {
     return 0;
 }
 
-std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, const Surface& surface, int width, int height,
-                                               ShmFormat format) {
-    width = std::max({width, surface.width(), 1});
-    height = std::max({height, surface.height(), 1});
+std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, int width, int height, ShmFormat format,
+                                               const RowSource& rows) {
+    return create(shm, width, height, format, rows, width, height);
+}
+
+std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, int width, int height, ShmFormat format,
+                                               const RowSource& rows, int rowsWidth, int rowsHeight) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    rowsWidth = std::clamp(rowsWidth, 0, width);
+    rowsHeight = std::clamp(rowsHeight, 0, height);
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     // One row more than the picture: a buffer of a rectangle that does not
     // start at the left edge reaches past the last row by its left offset,
@@ -79,7 +87,7 @@ std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, const Surface& surfa
     if (size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     const int fd = ::memfd_create("plorvane-picture", MFD_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || !writePixels(fd, surface, stride, format)) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || (rowsWidth > 0 && !writePixels(fd, rowsWidth, rowsHeight, rows, stride, format))) {
         ::close(fd);
         return nullptr;
     }
@@ -89,6 +97,16 @@ std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, const Surface& surfa
     ::close(fd);
     if (!pool) return nullptr;
     return std::unique_ptr<ShmPicture>(new ShmPicture(pool, width, height, format));
+}
+
+std::unique_ptr<ShmPicture> ShmPicture::create(wl_shm* shm, const Surface& surface, int width, int height,
+                                               ShmFormat format) {
+    // The surface at the top left; the rest of the file stays 0 (black, or
+    // transparent in Argb8888).
+    return create(
+        shm, std::max(width, surface.width()), std::max(height, surface.height()), format,
+        [&surface](int y, Colour* row) { std::copy(surface.row(y), surface.row(y) + surface.width(), row); },
+        surface.width(), surface.height());
 }
 
 ShmPicture::ShmPicture(wl_shm_pool* pool, int width, int height, ShmFormat format)

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "drawing/surface.h"
@@ -34,8 +35,21 @@ enum class ShmFormat : std::uint32_t {
 // (an opaque one for Argb8888).
 std::uint32_t shmPixel(Colour c, ShmFormat format);
 
+// Writes the pixels of row `y` of a picture into `row`, as many as a row
+// of the picture being made holds.
+using RowSource = std::function<void(int y, Colour* row)>;
+
 class ShmPicture {
 public:
+    // A file of `width` x `height` pixels in `format`, its rows written one
+    // strip at a time from `rows`. Null when the memory cannot be had.
+    static std::unique_ptr<ShmPicture> create(wl_shm* shm, int width, int height, ShmFormat format,
+                                              const RowSource& rows);
+    // The same with rows of `rowsWidth` pixels for the top `rowsHeight`
+    // rows only; the rest of the file is 0 (black, or transparent in
+    // Argb8888).
+    static std::unique_ptr<ShmPicture> create(wl_shm* shm, int width, int height, ShmFormat format,
+                                              const RowSource& rows, int rowsWidth, int rowsHeight);
     // A file of `width` x `height` pixels (at least the surface's size) in
     // `format`, holding `surface` at its top left; the rest is 0 (black, or
     // transparent in Argb8888). Null when the memory cannot be had.

@@ -4,6 +4,7 @@
 
 #include "platform/wayland/wayland_display.h"
 
+#include <wlr-layer-shell-unstable-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
@@ -25,6 +26,7 @@ constexpr std::uint32_t kOutputVersion = 3;      // done, scale
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kWmBaseVersion = 2;
 constexpr std::uint32_t kXdgOutputVersion = 3;
+constexpr std::uint32_t kLayerShellVersion = 4;
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -50,16 +52,19 @@ const xdg_wm_base_listener kWmBaseListener = {
 
 const wl_output_listener kOutputListener = {
     .geometry = [](void* d, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
-                   const char*, const char*, std::int32_t) {
+                   const char*, const char*, std::int32_t transform) {
         outputOf(d).x = x;
         outputOf(d).y = y;
+        outputOf(d).transform = transform;
     },
     .mode = [](void* d, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
         if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
         outputOf(d).modeWidth = width;
         outputOf(d).modeHeight = height;
     },
-    .done = [](void*, wl_output*) {},
+    // What the output told since the last done is whole (with xdg-output 3,
+    // its logical place too).
+    .done = [](void* d, wl_output*) { outputOf(d).display->outputDone(outputOf(d)); },
     .scale = [](void* d, wl_output*, std::int32_t factor) { outputOf(d).scale = std::max(factor, 1); },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
@@ -74,7 +79,8 @@ const zxdg_output_v1_listener kXdgOutputListener = {
         outputOf(d).logicalWidth = width;
         outputOf(d).logicalHeight = height;
     },
-    .done = [](void*, zxdg_output_v1*) {},
+    // Before xdg-output 3 its own done ends its part of the news.
+    .done = [](void* d, zxdg_output_v1*) { outputOf(d).display->outputDone(outputOf(d)); },
     .name = [](void*, zxdg_output_v1*, const char*) {},
     .description = [](void*, zxdg_output_v1*, const char*) {},
 };
@@ -84,15 +90,20 @@ const zxdg_output_v1_listener kXdgOutputListener = {
 std::optional<Output::Rect> Output::logical() const {
     if (logicalX && logicalY && logicalWidth && logicalHeight && *logicalWidth > 0 && *logicalHeight > 0)
         return Rect{*logicalX, *logicalY, *logicalWidth, *logicalHeight};
-    // Without xdg-output: the mode in logical units at the output's scale,
-    // where wl_output places it.
-    if (modeWidth > 0 && modeHeight > 0) return Rect{x, y, modeWidth / scale, modeHeight / scale};
+    // Without xdg-output: the mode in logical units at the output's scale
+    // (turned a quarter, it stands on its side), where wl_output places it.
+    if (modeWidth > 0 && modeHeight > 0) {
+        const bool turned = transform % 2 == 1;  // 90, 270 and their flipped forms
+        const std::int32_t w = turned ? modeHeight : modeWidth;
+        const std::int32_t h = turned ? modeWidth : modeHeight;
+        return Rect{x, y, w / scale, h / scale};
+    }
     return std::nullopt;
 }
 
 // ---- The connection ----
 
-WaylandDisplay::WaylandDisplay(wl_display* display) : display_(display) {
+WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell) : display_(display), shell_(shell) {
     loop_.watch(
         wl_display_get_fd(display_), [this] { prepare(); }, [this](bool readable) { dispatch(readable); });
 }
@@ -116,8 +127,14 @@ bool WaylandDisplay::start(std::string* why) {
         if (why) *why = "the Wayland compositor lacks wl_compositor, wl_subcompositor, wl_shm or xdg_wm_base";
         return false;
     }
+    if (shell_ == WaylandShell::Layer && !layerShell_) {
+        if (why) *why = "the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)";
+        return false;
+    }
     if (wl_display_roundtrip(display_) < 0) return false;
     if (outputManager_ && wl_display_roundtrip(display_) < 0) return false;
+    // What the round trips told is all there is to know for now.
+    for (const auto& o : outputs_) o->ready = true;
     return true;
 }
 
@@ -137,10 +154,10 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
     } else if (is(zxdg_output_manager_v1_interface) && !outputManager_) {
         outputManager_ =
             bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
-        for (const auto& o : outputs_) {
-            o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, o->output);
-            zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
-        }
+        for (const auto& o : outputs_) bindXdgOutput(*o);
+    } else if (is(zwlr_layer_shell_v1_interface) && !layerShell_) {
+        layerShell_ =
+            bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
     } else if (is(wl_seat_interface) && !seat_) {
         seat_ = bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
         seatVersion_ = std::min(version, kSeatVersion);
@@ -150,24 +167,61 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
         auto o = std::make_unique<Output>();
         o->display = this;
         o->name = name;
+        o->version = std::min(version, kOutputVersion);
         o->output = bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion);
         wl_output_add_listener(o->output, &kOutputListener, o.get());
-        if (outputManager_) {
-            o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, o->output);
-            zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
-        }
+        if (outputManager_) bindXdgOutput(*o);
+        // Counted once its first done event says all it has to say.
         outputs_.push_back(std::move(o));
     }
 }
 
+void WaylandDisplay::bindXdgOutput(Output& output) {
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
 void WaylandDisplay::globalRemoved(std::uint32_t name) {
-    // An output unplugged during the run: its toplevel is the compositor's
-    // to move or close; it is only no longer counted for new forms.
-    for (auto& o : outputs_) {
-        if (o->name != name) continue;
-        o->logicalWidth = o->logicalHeight = 0;
-        o->modeWidth = o->modeHeight = 0;
-    }
+    // An output unplugged or switched off during the run: its surfaces go
+    // now, and the forms lay themselves out over the outputs left.
+    const auto it = std::find_if(outputs_.begin(), outputs_.end(), [name](const auto& o) { return o->name == name; });
+    if (it == outputs_.end()) return;
+    for (WaylandForm* f : std::vector<WaylandForm*>(forms_)) f->outputGone(**it);
+    Output& o = **it;
+    if (o.xdgOutput) zxdg_output_v1_destroy(o.xdgOutput);
+    if (o.version >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(o.output);
+    else
+        wl_output_destroy(o.output);
+    outputs_.erase(it);
+    scheduleRelayout();
+}
+
+void WaylandDisplay::outputDone(Output& output) {
+    output.ready = true;
+    scheduleRelayout();
+}
+
+void WaylandDisplay::scheduleRelayout() {
+    if (relayoutDue_ || forms_.empty()) return;
+    relayoutDue_ = true;
+    // A task, so that every event read with this one is in first.
+    loop_.callAt(loop_.now(), [this] {
+        relayoutDue_ = false;
+        for (WaylandForm* f : std::vector<WaylandForm*>(forms_)) f->relayout();
+        flush();
+    });
+}
+
+std::vector<Output*> WaylandDisplay::shownOutputs() const {
+    std::vector<Output*> shown;
+    for (const auto& o : outputs_)
+        if (o->ready && o->logical()) shown.push_back(o.get());
+    return shown;
+}
+
+bool WaylandDisplay::hasOutput(std::uint32_t name) const {
+    return std::any_of(outputs_.begin(), outputs_.end(), [name](const auto& o) { return o->name == name; });
 }
 
 // ---- The event loop ----
@@ -214,33 +268,18 @@ void WaylandDisplay::flush() {
 // ---- Forms ----
 
 std::unique_ptr<FormWindow> WaylandDisplay::createFullScreenForm() {
-    // Every output with a known place; the form spans their bounding box at
-    // the largest scale among them.
-    std::vector<Output*> shown;
-    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    int scale = 1;
-    for (const auto& o : outputs_) {
-        const std::optional<Output::Rect> r = o->logical();
-        if (!r) continue;
-        shown.push_back(o.get());
-        left = std::min(left, r->x);
-        top = std::min(top, r->y);
-        right = std::max(right, r->x + r->width);
-        bottom = std::max(bottom, r->y + r->height);
-        scale = std::max(scale, static_cast<int>(o->scale));
-    }
-    if (shown.empty()) return nullptr;
-    const std::int64_t width = static_cast<std::int64_t>(right - left) * scale;
-    const std::int64_t height = static_cast<std::int64_t>(bottom - top) * scale;
-    // A drawing area beyond what a surface holds: no form.
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
-    return std::make_unique<WaylandForm>(*this, shown, left, top, static_cast<int>(width), static_cast<int>(height),
-                                         scale);
+    auto form = std::make_unique<WaylandForm>(*this, FormKind::FullScreen, usesLayerShell());
+    // No output with a known place, or a drawing area beyond what a surface
+    // holds: no form.
+    if (form->empty()) return nullptr;
+    return form;
 }
 
 std::unique_ptr<FormWindow> WaylandDisplay::createFormInside(NativeWindowId host) {
-    (void)host;
-    return nullptr;
+    if (host != kBackgroundWindow || !usesLayerShell()) return nullptr;
+    auto form = std::make_unique<WaylandForm>(*this, FormKind::Background, true);
+    if (form->empty()) return nullptr;
+    return form;
 }
 
 wl_surface* WaylandDisplay::makeSurface(SurfaceRole* role) {
@@ -263,10 +302,10 @@ void WaylandDisplay::applyCursor() {
 
 }  // namespace wayland
 
-std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why) {
+std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why, WaylandShell shell) {
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return nullptr;
-    auto platform = std::make_unique<wayland::WaylandDisplay>(display);
+    auto platform = std::make_unique<wayland::WaylandDisplay>(display, shell);
     if (!platform->start(why)) return nullptr;
     return platform;
 }

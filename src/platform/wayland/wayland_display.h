@@ -1,49 +1,57 @@
 #pragma once
 // Inside the Wayland backend: the connection with its globals and event loop
-// (WaylandDisplay), the outputs, the forms (WaylandForm: a full-screen
-// toplevel on every output) and the picture windows (WaylandPictureWindow: a
-// subsurface of each of those toplevels). The display translates protocol
+// (WaylandDisplay), the outputs, the forms (WaylandForm: a surface on every
+// output, a layer surface where the compositor offers the layer shell, else
+// a full-screen xdg toplevel) and the picture windows (WaylandPictureWindow:
+// a subsurface of each of those surfaces). The display translates protocol
 // events into calls of the forms' handlers and holds no behaviour of its own
 // beyond what the compositor asks for (answering pings, acknowledging
-// configures).
+// configures, following the outputs).
 //
-// Coordinates: the form's drawing area spans the outputs' logical layout
-// (xdg-output) at `scale` pixels to a logical unit, the largest scale of the
-// outputs, so that on a scaled output each of our pixels is one of the
-// screen's. Surfaces carry that scale as their buffer scale.
+// Coordinates: every output shows the form's pixels one to one in its own
+// screen pixels (its surfaces carry its scale as their buffer scale); where
+// its part lies in the form's drawing area, platform/output_layout.h says.
 
 #include <wayland-client.h>
 
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "drawing/composed_picture.h"
 #include "platform/cursor_count.h"
 #include "platform/display_platform.h"
+#include "platform/output_layout.h"
 #include "platform/poll_loop.h"
 #include "platform/wayland/shm_picture.h"
+#include "platform/wayland/wayland_platform.h"
 
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
 
 namespace plorvane::wayland {
 
 class WaylandDisplay;
 class WaylandForm;
 class WaylandPictureWindow;
+struct WaylandView;
 
 // A monitor: its wl_output and where it lies in the compositor's logical
 // layout.
 struct Output {
     WaylandDisplay* display = nullptr;
     std::uint32_t name = 0;  // the registry's name of the global
+    std::uint32_t version = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     std::int32_t scale = 1;
@@ -53,8 +61,11 @@ struct Output {
     std::int32_t modeHeight = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     // The logical rectangle from xdg-output.
     std::optional<std::int32_t> logicalX, logicalY, logicalWidth, logicalHeight;
+    // A done event came: what the output told is whole.
+    bool ready = false;
 
     struct Rect {
         std::int32_t x, y, width, height;
@@ -64,12 +75,32 @@ struct Output {
 };
 
 // What one of our wl_surfaces stands for, kept as its user data: input on
-// it goes to `input`, its surface-local position converted to the form's
-// pixels.
+// it goes to `form` (or `picture`), its surface-local position converted to
+// the form's pixels through `view`.
 struct SurfaceRole {
     WaylandForm* form = nullptr;
     WaylandPictureWindow* picture = nullptr;  // null: the form's own surface
-    std::size_t view = 0;                     // which output's toplevel
+    WaylandView* view = nullptr;              // which output's surface
+};
+
+// One output's part of a form: its surface, in the output's own pixels.
+struct WaylandView {
+    WaylandForm* form = nullptr;
+    Output* output = nullptr;
+    std::uint32_t outputName = 0;
+    PixelRect place;  // in the form's pixels
+    int scale = 1;
+    wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zwlr_layer_surface_v1* layerSurface = nullptr;
+    SurfaceRole role;
+    wl_buffer* buffer = nullptr;  // the picture shown, or to be shown
+    bool attached = false;        // `buffer` went with a commit
+    bool configured = false;
+    bool closedByCompositor = false;
+    wl_callback* frame = nullptr;  // the frame callback waited for
+    bool dirty = false;            // a paced commit waits for `frame`
 };
 
 class WaylandPictureWindow final : public PictureWindow {
@@ -87,119 +118,127 @@ public:
     bool visible() const override { return visible_; }
 
     const InputHandler& input() const { return input_; }
-    // Places the subsurface on the toplevel of `view`; takes effect with that
-    // toplevel's next commit. False when it is there already.
-    bool place(std::size_t view);
-    // The form's views: one subsurface on each.
-    void addView(std::size_t view);
+    // Brings the subsurface on `view` up to date (its place, and its picture:
+    // none where the sprite lies wholly off that output); takes effect with
+    // that surface's next commit. False when nothing changed.
+    bool place(WaylandView& view);
+    // The form's views come and go: one subsurface on each.
+    void addView(WaylandView& view);
+    void removeView(WaylandView& view);
 
 private:
-    // Gives every subsurface the buffer (none while hidden) and commits them.
-    void attachAll();
-
     struct Piece {
+        WaylandView* view = nullptr;
         wl_surface* surface = nullptr;
         wl_subsurface* subsurface = nullptr;
         SurfaceRole role;
         int placedLeft = INT32_MIN;
         int placedTop = INT32_MIN;
+        int scale = 0;        // the buffer scale set on the surface
+        bool mapped = false;  // a buffer is attached
+        int generation = 0;   // of the picture attached
     };
+    // The picture's buffer for a surface of `scale`, made on first use.
+    wl_buffer* bufferFor(int scale);
+    void dropBuffers();
 
     WaylandForm& form_;
-    std::vector<Piece> pieces_;
+    std::vector<std::unique_ptr<Piece>> pieces_;
+    std::map<int, wl_buffer*> buffers_;  // by scale
+    int generation_ = 1;                 // of the picture; a refresh makes a new one
     const Surface* surface_ = nullptr;
     InputHandler input_;
-    wl_buffer* buffer_ = nullptr;
     int left_ = 0;
     int top_ = 0;
     bool visible_ = false;
 };
 
-class WaylandForm final : public FormWindow {
+// Which surfaces a form is made of.
+enum class FormKind {
+    FullScreen,  // show mode: above everything, with input
+    Background,  // a live wallpaper: beneath every window, no input
+};
+
+class WaylandForm final : public FormWindow, private ComposedView {
 public:
-    // A form over `outputs`, whose logical rectangles span the area with its
-    // top left at (originX, originY), at `scale` pixels a unit.
-    WaylandForm(WaylandDisplay& display, const std::vector<Output*>& outputs, std::int32_t originX,
-                std::int32_t originY, int width, int height, int scale);
+    WaylandForm(WaylandDisplay& display, FormKind kind, bool layerShell);
     ~WaylandForm() override;
 
     int width() const override { return width_; }
     int height() const override { return height_; }
     void setSurface(const Surface* surface) override { surface_ = surface; }
     void refresh() override;
+    ComposedView* composedView() override { return this; }
     void setInputHandler(InputHandler handler) override { input_ = std::move(handler); }
     void show() override;
     void close() override;
     std::unique_ptr<PictureWindow> createPictureWindow() override;
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
-    // No host window: the form is the compositor's toplevel.
-    void setHostGoneHandler(std::function<void()> handler) override { (void)handler; }
+    void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
+    void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     WaylandDisplay& display() const { return display_; }
-    int scale() const { return scale_; }
+    FormKind kind() const { return kind_; }
     bool closed() const { return closed_; }
-    std::size_t viewCount() const { return views_.size(); }
-    wl_surface* viewSurface(std::size_t view) const { return views_[view].surface; }
-    // The top left of the output of `view` in the form's pixels.
-    int viewLeft(std::size_t view) const { return views_[view].left; }
-    int viewTop(std::size_t view) const { return views_[view].top; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
     const InputHandler& input() const { return input_; }
+    const std::vector<std::unique_ptr<WaylandView>>& views() const { return views_; }
 
     void addPicture(WaylandPictureWindow* picture) { pictures_.push_back(picture); }
     void removePicture(WaylandPictureWindow* picture) { std::erase(pictures_, picture); }
 
-    // Something on the toplevel of `view` changed: commit it now, with the
+    // Something on the surface of `view` changed: commit it now, with the
     // places of the picture windows. With `paced`, a commit waits for the
     // compositor's frame callback of the one before (the sprite's moves).
-    void update(std::size_t view, bool paced);
+    void update(WaylandView& view, bool paced);
     void updateAll(bool paced);
 
+    // The outputs changed (came, went, moved, changed scale or mode): the
+    // views follow, and the picture with them.
+    void relayout();
+    // An output goes: its view goes with it at once.
+    void outputGone(const Output& output);
+
     // Events from the compositor, through the display's listeners.
-    void configured(std::size_t view, std::uint32_t serial);
-    void frameDone(std::size_t view);
+    void configured(WaylandView& view, std::uint32_t serial);
+    void frameDone(WaylandView& view);
     void closeRequested();
+    void layerClosed(WaylandView& view);
+    void closeCheckDone();
 
 private:
-    // Commits the toplevel of `view` with the picture windows' places; with
-    // `onlyMoves`, only when one of them moves.
-    void commit(std::size_t view, bool onlyMoves = false);
-    void attach(std::size_t view);
-
-    struct View {
-        WaylandForm* form = nullptr;
-        std::size_t index = 0;
-        Output* output = nullptr;
-        int left = 0;  // in the form's pixels
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        wl_surface* surface = nullptr;
-        xdg_surface* xdgSurface = nullptr;
-        xdg_toplevel* toplevel = nullptr;
-        SurfaceRole role;
-        wl_buffer* buffer = nullptr;    // the picture shown, or to be shown
-        bool attached = false;          // `buffer` went with a commit
-        bool configured = false;
-        wl_callback* frame = nullptr;   // the frame callback waited for
-        bool dirty = false;             // a paced commit waits for `frame`
-    };
+    void showComposed(const ComposedPicture& picture) override;
+    // Commits the surface of `view` with the picture windows' places; with
+    // `onlyMoves`, only when one of them changed.
+    void commit(WaylandView& view, bool onlyMoves = false);
+    void attach(WaylandView& view);
+    // Writes the view's part of the picture into a new buffer of its own.
+    void paint(WaylandView& view);
+    void makeSurfaces(WaylandView& view);
+    void destroyView(WaylandView& view);
+    bool layered() const { return layerShell_; }
 
     WaylandDisplay& display_;
-    std::vector<View> views_;
+    FormKind kind_;
+    bool layerShell_;
+    std::vector<std::unique_ptr<WaylandView>> views_;
     std::vector<WaylandPictureWindow*> pictures_;
     const Surface* surface_ = nullptr;
+    std::optional<ComposedPicture> composed_;  // what shows, when composed
     InputHandler input_;
     std::function<void()> closeRequest_;
-    int width_;
-    int height_;
-    int scale_;
+    std::function<void()> hostGone_;
+    std::function<void()> resized_;
+    wl_callback* closeCheck_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
     bool shown_ = false;
     bool closed_ = false;
 };
 
 class WaylandDisplay final : public DisplayPlatform {
 public:
-    explicit WaylandDisplay(wl_display* display);
+    WaylandDisplay(wl_display* display, WaylandShell shell);
     ~WaylandDisplay() override;
 
     // The globals and the outputs' geometry, with round trips to the
@@ -214,9 +253,10 @@ public:
     // A Wayland client learns where the pointer is only over its surfaces.
     std::optional<ScreenPoint> pointerPosition() const override { return std::nullopt; }
     std::unique_ptr<FormWindow> createFullScreenForm() override;
-    // No window of another program can be reached on Wayland.
+    // The only window to draw inside on Wayland: the background of every
+    // output (rootWindow()), where the compositor offers the layer shell.
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
-    NativeWindowId rootWindow() const override { return 0; }
+    NativeWindowId rootWindow() const override { return usesLayerShell() ? kBackgroundWindow : 0; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));
     }
@@ -224,22 +264,37 @@ public:
     void quit(int status) override { loop_.quit(status); }
     bool quitting() const override { return loop_.quitting(); }
 
+    // What rootWindow() names: the outputs' background layer.
+    static constexpr NativeWindowId kBackgroundWindow = 1;
+
     wl_display* connection() const { return display_; }
     wl_compositor* compositor() const { return compositor_; }
     wl_subcompositor* subcompositor() const { return subcompositor_; }
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    bool usesLayerShell() const { return layerShell_ && shell_ != WaylandShell::Xdg; }
     PollLoop& loop() { return loop_; }
     // Sends what the connection holds.
     void flush();
 
+    // The outputs whose place is known, in the order the compositor
+    // announced them.
+    std::vector<Output*> shownOutputs() const;
+    // Whether an output of this registry name is still there.
+    bool hasOutput(std::uint32_t name) const;
+
     // A new surface of ours standing for `role` (kept where the role is).
     wl_surface* makeSurface(SurfaceRole* role);
 
-    // Registry, shm, seat and input events (wayland_display.cpp and
+    void addForm(WaylandForm* form) { forms_.push_back(form); }
+    void removeForm(WaylandForm* form) { std::erase(forms_, form); }
+
+    // Registry, output, seat and input events (wayland_display.cpp and
     // wayland_input.cpp).
     void globalAdded(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     void globalRemoved(std::uint32_t name);
+    void outputDone(Output& output);
     void seatCapabilities(std::uint32_t capabilities);
     void pointerEntered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void pointerLeft(wl_surface* surface);
@@ -253,6 +308,9 @@ public:
 
 private:
     void listenToSeat();
+    void bindXdgOutput(Output& output);
+    // The forms follow the outputs, once the events of one batch are in.
+    void scheduleRelayout();
     void prepare();
     void dispatch(bool readable);
     void applyCursor();
@@ -262,6 +320,7 @@ private:
     std::optional<ScreenPoint> formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const;
 
     wl_display* display_;
+    WaylandShell shell_;
     PollLoop loop_;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
@@ -269,11 +328,14 @@ private:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_output_manager_v1* outputManager_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
     wl_seat* seat_ = nullptr;
     std::uint32_t seatVersion_ = 0;
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<WaylandForm*> forms_;
+    bool relayoutDue_ = false;
     bool reading_ = false;
 
     // The pointer: over which surface of ours, since which enter.

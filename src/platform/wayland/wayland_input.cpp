@@ -94,11 +94,12 @@ std::optional<ScreenPoint> WaylandDisplay::formPoint(wl_surface* surface, wl_fix
     if (!role || !role->form) return std::nullopt;
     // Surface-local logical units to the form's pixels, from the surface's
     // top left: the output's, or the picture window's.
-    const int scale = role->form->scale();
+    if (!role->view) return std::nullopt;
+    const int scale = role->view->scale;
     const int px = static_cast<int>(std::floor(wl_fixed_to_double(x) * scale));
     const int py = static_cast<int>(std::floor(wl_fixed_to_double(y) * scale));
     if (role->picture) return ScreenPoint{role->picture->left() + px, role->picture->top() + py};
-    return ScreenPoint{role->form->viewLeft(role->view) + px, role->form->viewTop(role->view) + py};
+    return ScreenPoint{role->view->place.left + px, role->view->place.top + py};
 }
 
 void WaylandDisplay::deliver(wl_surface* surface, InputKind kind, std::optional<ScreenPoint> at) {

@@ -1,6 +1,6 @@
 #pragma once
-// The display platform on Wayland, for show mode: a full-screen window on
-// every output, the sprite as a subsurface, input, the pointer hidden over
+// The display platform on Wayland, for show mode and the live wallpaper: a
+// surface on every output (above everything, or on the background), the sprite as a subsurface, input, the pointer hidden over
 // our windows, and one poll() loop for the connection, the timers and the
 // termination signals. This header includes no Wayland header, so that the
 // entry point can open the display without knowing the protocol.
@@ -12,9 +12,15 @@
 
 namespace plorvane {
 
+// Which surfaces the forms are: layer surfaces where the compositor offers
+// the layer shell (above every window in show mode, on the background as a
+// wallpaper), else full-screen xdg toplevels (Any); or one of them alone.
+enum class WaylandShell { Any, Layer, Xdg };
+
 // Connects to the Wayland compositor ($WAYLAND_DISPLAY). Null when none can
-// be reached, or it lacks what the backend needs; `why` (when given) then
-// says what it lacks.
-std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why = nullptr);
+// be reached, or it lacks what the backend needs (the layer shell too, with
+// WaylandShell::Layer); `why` (when given) then says what it lacks.
+std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why = nullptr,
+                                                    WaylandShell shell = WaylandShell::Any);
 
 }  // namespace plorvane

@@ -1,11 +1,20 @@
-// The forms and picture windows of the Wayland backend. A form is a
-// full-screen xdg toplevel on every output, each showing its output's part
-// of the form's picture; a picture window is a subsurface on each of those
-// toplevels, placed with set_position, so that a move of the sprite sends a
-// position and a commit, never a picture. The moves are paced by the
-// compositor's frame callbacks: a move that comes before the last one was
-// shown waits for it, and only the newest place is sent.
+// The forms and picture windows of the Wayland backend. A form is a surface
+// on every output, each showing its output's part of the form's picture in
+// the output's own pixels: a layer surface (the overlay layer in show mode,
+// the background layer for a wallpaper) where the compositor offers the
+// layer shell, else a full-screen xdg toplevel. A picture window is a
+// subsurface on each of those surfaces, placed with set_position, so that a
+// move of the sprite sends a position and a commit, never a picture. The
+// moves are paced by the compositor's frame callbacks: a move that comes
+// before the last one was shown waits for it, and only the newest place is
+// sent.
+//
+// The form's picture is written into each output's buffer row by row, from
+// the composed picture (a colour or a tile repeated, a square over it) or
+// from the form's surface, so this program never holds more than a strip of
+// a screen's pixels.
 
+#include <wlr-layer-shell-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
@@ -14,73 +23,165 @@
 
 namespace plorvane::wayland {
 
-// ---- WaylandForm ----
-
 namespace {
 
+// Surfaces larger than this are refused by compositors and renderers alike.
+constexpr int kLargestArea = 32768;
+
+WaylandView& viewOf(void* data) { return *static_cast<SurfaceRole*>(data)->view; }
+
 const xdg_surface_listener kXdgSurfaceListener = {
-    .configure = [](void* d, xdg_surface*, std::uint32_t serial) {
-        auto* role = static_cast<SurfaceRole*>(d);
-        role->form->configured(role->view, serial);
-    },
+    .configure = [](void* d, xdg_surface*, std::uint32_t serial) { viewOf(d).form->configured(viewOf(d), serial); },
 };
 
 const xdg_toplevel_listener kToplevelListener = {
     // The compositor says the size; a full-screen form keeps its output's.
     .configure = [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
-    .close = [](void* d, xdg_toplevel*) { static_cast<SurfaceRole*>(d)->form->closeRequested(); },
+    .close = [](void* d, xdg_toplevel*) { viewOf(d).form->closeRequested(); },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
-const wl_callback_listener kFrameListener = {
-    .done = [](void* d, wl_callback*, std::uint32_t) {
-        auto* role = static_cast<SurfaceRole*>(d);
-        role->form->frameDone(role->view);
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
+    // Anchored to every edge: the size is the output's, whatever is said.
+    .configure = [](void* d, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+        viewOf(d).form->configured(viewOf(d), serial);
     },
+    .closed = [](void* d, zwlr_layer_surface_v1*) { viewOf(d).form->layerClosed(viewOf(d)); },
 };
+
+const wl_callback_listener kFrameListener = {
+    .done = [](void* d, wl_callback*, std::uint32_t) { viewOf(d).form->frameDone(viewOf(d)); },
+};
+
+const wl_callback_listener kCloseCheckListener = {
+    .done = [](void* d, wl_callback*, std::uint32_t) { static_cast<WaylandForm*>(d)->closeCheckDone(); },
+};
+
+// A surface that takes no pointer or touch input: its input region is empty.
+void refuseInput(wl_compositor* compositor, wl_surface* surface) {
+    wl_region* none = wl_compositor_create_region(compositor);
+    wl_surface_set_input_region(surface, none);
+    wl_region_destroy(none);
+}
+
+bool overlaps(int left, int top, int width, int height, const PixelRect& r) {
+    return left < r.left + r.width && r.left < left + width && top < r.top + r.height && r.top < top + height;
+}
 
 }  // namespace
 
-WaylandForm::WaylandForm(WaylandDisplay& display, const std::vector<Output*>& outputs, std::int32_t originX,
-                         std::int32_t originY, int width, int height, int scale)
-    : display_(display), width_(width), height_(height), scale_(scale) {
-    // The views hold the roles that the surfaces point to: made once, never
-    // moved.
-    views_.resize(outputs.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        View& v = views_[i];
-        const Output::Rect r = *outputs[i]->logical();
-        v.form = this;
-        v.index = i;
-        v.output = outputs[i];
-        v.left = (r.x - originX) * scale;
-        v.top = (r.y - originY) * scale;
-        v.width = r.width * scale;
-        v.height = r.height * scale;
-        v.role = SurfaceRole{this, nullptr, i};
-    }
+// ---- WaylandForm ----
+
+WaylandForm::WaylandForm(WaylandDisplay& display, FormKind kind, bool layerShell)
+    : display_(display), kind_(kind), layerShell_(layerShell) {
+    display_.addForm(this);
+    relayout();
 }
 
 WaylandForm::~WaylandForm() {
     close();
-    for (View& v : views_)
-        if (v.buffer) wl_buffer_destroy(v.buffer);
+    display_.removeForm(this);
+    for (const auto& v : views_)
+        if (v->buffer) wl_buffer_destroy(v->buffer);
 }
 
 std::unique_ptr<PictureWindow> WaylandForm::createPictureWindow() {
     auto picture = std::make_unique<WaylandPictureWindow>(*this);
     if (shown_ && !closed_)
-        for (std::size_t i = 0; i < views_.size(); ++i) picture->addView(i);
+        for (const auto& v : views_) picture->addView(*v);
     return picture;
 }
 
-void WaylandForm::show() {
-    if (shown_ || closed_) return;
-    shown_ = true;
-    for (View& v : views_) {
-        v.surface = display_.makeSurface(&v.role);
-        wl_surface_set_buffer_scale(v.surface, scale_);
+void WaylandForm::relayout() {
+    if (closed_) return;
+    const std::vector<Output*> outputs = display_.shownOutputs();
+    // The views of outputs no longer shown go first.
+    for (std::size_t i = views_.size(); i-- > 0;) {
+        WaylandView& v = *views_[i];
+        if (std::find(outputs.begin(), outputs.end(), v.output) == outputs.end()) destroyView(v);
+    }
+    // With no output left, the form keeps its size and waits for one.
+    if (outputs.empty()) return;
+    std::vector<LogicalOutput> logical;
+    for (const Output* o : outputs) {
+        const Output::Rect r = *o->logical();
+        logical.push_back(LogicalOutput{r.x, r.y, r.width, r.height, static_cast<double>(o->scale)});
+    }
+    const OutputLayout layout = layOutOutputs(logical);
+    if (layout.width <= 0 || layout.height <= 0 || layout.width > kLargestArea || layout.height > kLargestArea) return;
+
+    std::vector<WaylandView*> changed;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& v) { return v->output == outputs[i]; });
+        WaylandView* v = it == views_.end() ? nullptr : it->get();
+        if (!v) {
+            v = views_.emplace_back(std::make_unique<WaylandView>()).get();
+            v->form = this;
+            v->output = outputs[i];
+            v->outputName = outputs[i]->name;
+            v->role = SurfaceRole{this, nullptr, v};
+            v->place = layout.parts[i];
+            v->scale = outputs[i]->scale;
+            if (shown_) {
+                makeSurfaces(*v);
+                changed.push_back(v);
+            }
+            continue;
+        }
+        if (v->place == layout.parts[i] && v->scale == outputs[i]->scale) continue;
+        v->place = layout.parts[i];
+        v->scale = outputs[i]->scale;
+        if (v->surface) {
+            wl_surface_set_buffer_scale(v->surface, v->scale);
+            if (v->xdgSurface)
+                xdg_surface_set_window_geometry(v->xdgSurface, 0, 0, v->place.width / v->scale,
+                                                v->place.height / v->scale);
+        }
+        changed.push_back(v);
+    }
+    const bool resized = layout.width != width_ || layout.height != height_;
+    width_ = layout.width;
+    height_ = layout.height;
+    if (!shown_) return;
+    if (resized && resized_) {
+        // The form's owner makes a picture for the new size, which every
+        // view then shows.
+        resized_();
+        if (closed_) return;
+    } else {
+        for (WaylandView* v : changed) paint(*v);
+    }
+    updateAll(false);
+}
+
+void WaylandForm::outputGone(const Output& output) {
+    for (std::size_t i = views_.size(); i-- > 0;)
+        if (views_[i]->output == &output) destroyView(*views_[i]);
+}
+
+void WaylandForm::makeSurfaces(WaylandView& v) {
+    v.surface = display_.makeSurface(&v.role);
+    wl_surface_set_buffer_scale(v.surface, v.scale);
+    const bool background = kind_ == FormKind::Background;
+    if (background) refuseInput(display_.compositor(), v.surface);
+    if (layered()) {
+        v.layerSurface = zwlr_layer_shell_v1_get_layer_surface(
+            display_.layerShell(), v.surface, v.output->output,
+            background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "plorvane");
+        zwlr_layer_surface_v1_add_listener(v.layerSurface, &kLayerSurfaceListener, &v.role);
+        zwlr_layer_surface_v1_set_anchor(v.layerSurface,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_size(v.layerSurface, 0, 0);
+        // Over panels too, and moved aside by none.
+        zwlr_layer_surface_v1_set_exclusive_zone(v.layerSurface, -1);
+        // Show mode takes the keys while it is the top surface; a screen
+        // locker started later goes above it and takes them.
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            v.layerSurface, background ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                                       : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    } else {
         v.xdgSurface = xdg_wm_base_get_xdg_surface(display_.wmBase(), v.surface);
         xdg_surface_add_listener(v.xdgSurface, &kXdgSurfaceListener, &v.role);
         v.toplevel = xdg_surface_get_toplevel(v.xdgSurface);
@@ -91,10 +192,33 @@ void WaylandForm::show() {
         // The window is the output's part of the form: a sprite reaching
         // past its edge (on its way to the next output) does not make it
         // larger.
-        xdg_surface_set_window_geometry(v.xdgSurface, 0, 0, v.width / scale_, v.height / scale_);
-        for (WaylandPictureWindow* p : pictures_) p->addView(v.index);
-        // The first commit, without a picture, asks for the first configure.
-        wl_surface_commit(v.surface);
+        xdg_surface_set_window_geometry(v.xdgSurface, 0, 0, v.place.width / v.scale, v.place.height / v.scale);
+    }
+    for (WaylandPictureWindow* p : pictures_) p->addView(v);
+    // The first commit, without a picture, asks for the first configure.
+    wl_surface_commit(v.surface);
+}
+
+void WaylandForm::destroyView(WaylandView& v) {
+    for (WaylandPictureWindow* p : pictures_) p->removeView(v);
+    if (v.frame) wl_callback_destroy(v.frame);
+    if (v.surface) {
+        display_.surfaceGone(v.surface);
+        if (v.layerSurface) zwlr_layer_surface_v1_destroy(v.layerSurface);
+        if (v.toplevel) xdg_toplevel_destroy(v.toplevel);
+        if (v.xdgSurface) xdg_surface_destroy(v.xdgSurface);
+        wl_surface_destroy(v.surface);
+    }
+    if (v.buffer) wl_buffer_destroy(v.buffer);
+    std::erase_if(views_, [&v](const auto& p) { return p.get() == &v; });
+}
+
+void WaylandForm::show() {
+    if (shown_ || closed_) return;
+    shown_ = true;
+    for (const auto& v : views_) {
+        makeSurfaces(*v);
+        paint(*v);
     }
     display_.flush();
 }
@@ -102,83 +226,100 @@ void WaylandForm::show() {
 void WaylandForm::close() {
     if (closed_) return;
     closed_ = true;
+    if (closeCheck_) wl_callback_destroy(closeCheck_);
+    closeCheck_ = nullptr;
     if (!shown_) return;
     for (WaylandPictureWindow* p : pictures_) p->setVisible(false);
-    for (View& v : views_) {
-        if (v.frame) wl_callback_destroy(v.frame);
-        v.frame = nullptr;
-        display_.surfaceGone(v.surface);
-        xdg_toplevel_destroy(v.toplevel);
-        xdg_surface_destroy(v.xdgSurface);
-        wl_surface_destroy(v.surface);
-        v.toplevel = nullptr;
-        v.xdgSurface = nullptr;
-        v.surface = nullptr;
-    }
+    while (!views_.empty()) destroyView(*views_.back());
     display_.flush();
 }
 
 void WaylandForm::refresh() {
-    if (!surface_ || closed_) return;
-    std::unique_ptr<ShmPicture> picture =
-        ShmPicture::create(display_.shm(), *surface_, width_, height_, ShmFormat::Xrgb8888);
-    if (!picture) return;  // no memory for it: the old picture stays
-    for (View& v : views_) {
-        // The old picture's buffer may go at once: its memory is never
-        // written again, and the compositor keeps what it still shows.
-        if (v.buffer) wl_buffer_destroy(v.buffer);
-        v.buffer = picture->makeBuffer(v.left, v.top, v.width, v.height);
-        v.attached = false;
-        attach(v.index);
-    }
+    composed_.reset();
+    for (const auto& v : views_) paint(*v);
     display_.flush();
 }
 
-void WaylandForm::attach(std::size_t view) {
-    View& v = views_[view];
+void WaylandForm::showComposed(const ComposedPicture& picture) {
+    composed_ = picture;
+    for (const auto& v : views_) paint(*v);
+    display_.flush();
+}
+
+void WaylandForm::paint(WaylandView& v) {
+    if (closed_ || !v.surface) return;
+    const PixelRect r = v.place;
+    RowSource rows;
+    if (composed_) {
+        rows = [this, r](int y, Colour* row) { paintComposedRow(*composed_, r.left, r.top + y, r.width, row); };
+    } else if (surface_) {
+        // The surface's pixels where it has them, black beyond.
+        rows = [this, r](int y, Colour* row) {
+            std::fill(row, row + r.width, kBlack);
+            const int sy = r.top + y;
+            if (sy < 0 || sy >= surface_->height()) return;
+            const int from = std::max(r.left, 0);
+            const int to = std::min(r.left + r.width, surface_->width());
+            if (from < to) std::copy(surface_->row(sy) + from, surface_->row(sy) + to, row + (from - r.left));
+        };
+    } else {
+        return;
+    }
+    std::unique_ptr<ShmPicture> picture = ShmPicture::create(display_.shm(), r.width, r.height, ShmFormat::Xrgb8888, rows);
+    if (!picture) return;  // no memory for it: the old picture stays
+    // The old picture's buffer may go at once: its memory is never written
+    // again, and the compositor keeps what it still shows.
+    if (v.buffer) wl_buffer_destroy(v.buffer);
+    v.buffer = picture->makeBuffer(0, 0, r.width, r.height);
+    v.attached = false;
+    attach(v);
+}
+
+void WaylandForm::attach(WaylandView& v) {
     if (!v.configured || !v.buffer || v.attached || !v.surface) return;
     wl_surface_attach(v.surface, v.buffer, 0, 0);
-    wl_surface_damage_buffer(v.surface, 0, 0, v.width, v.height);
+    wl_surface_damage_buffer(v.surface, 0, 0, v.place.width, v.place.height);
     v.attached = true;
-    commit(view);
+    commit(v);
 }
 
-void WaylandForm::configured(std::size_t view, std::uint32_t serial) {
-    View& v = views_[view];
-    if (!v.xdgSurface) return;
-    xdg_surface_ack_configure(v.xdgSurface, serial);
+void WaylandForm::configured(WaylandView& v, std::uint32_t serial) {
+    if (v.layerSurface)
+        zwlr_layer_surface_v1_ack_configure(v.layerSurface, serial);
+    else if (v.xdgSurface)
+        xdg_surface_ack_configure(v.xdgSurface, serial);
+    else
+        return;
     v.configured = true;
     if (!v.attached)
-        attach(view);
+        attach(v);
     else
-        commit(view);
+        commit(v);
 }
 
-void WaylandForm::update(std::size_t view, bool paced) {
-    View& v = views_[view];
+void WaylandForm::update(WaylandView& v, bool paced) {
     if (!v.configured || !v.surface) return;
     if (paced && v.frame) {
         v.dirty = true;
         return;
     }
-    commit(view, paced);
+    commit(v, paced);
 }
 
 void WaylandForm::updateAll(bool paced) {
-    for (std::size_t i = 0; i < views_.size(); ++i) update(i, paced);
+    for (const auto& v : views_) update(*v, paced);
     display_.flush();
 }
 
-void WaylandForm::commit(std::size_t view, bool onlyMoves) {
-    View& v = views_[view];
-    // A first picture still to come: the toplevel would show nothing.
+void WaylandForm::commit(WaylandView& v, bool onlyMoves) {
+    // A first picture still to come: the surface would show nothing.
     if (!v.configured || !v.attached) return;
     v.dirty = false;
-    bool moved = false;
-    for (WaylandPictureWindow* p : pictures_) moved = p->place(view) || moved;
+    bool changed = false;
+    for (WaylandPictureWindow* p : pictures_) changed = p->place(v) || changed;
     // A commit that changes nothing on the screen would get its frame
     // callback only with the next change, and hold back every move till then.
-    if (onlyMoves && !moved) return;
+    if (onlyMoves && !changed) return;
     if (!v.frame) {
         v.frame = wl_surface_frame(v.surface);
         wl_callback_add_listener(v.frame, &kFrameListener, &v.role);
@@ -186,12 +327,11 @@ void WaylandForm::commit(std::size_t view, bool onlyMoves) {
     wl_surface_commit(v.surface);
 }
 
-void WaylandForm::frameDone(std::size_t view) {
-    View& v = views_[view];
+void WaylandForm::frameDone(WaylandView& v) {
     if (v.frame) wl_callback_destroy(v.frame);
     v.frame = nullptr;
     if (v.dirty && !closed_) {
-        commit(view, true);
+        commit(v, true);
         display_.flush();
     }
 }
@@ -200,68 +340,101 @@ void WaylandForm::closeRequested() {
     if (closeRequest_ && !closed_) closeRequest_();
 }
 
+void WaylandForm::layerClosed(WaylandView& v) {
+    // The compositor takes a layer surface away when its output goes, or
+    // when it closes the program's surfaces. Which one it was, the output's
+    // removal tells, sent with the same events: a round trip later an
+    // output still there means the form itself was closed.
+    v.closedByCompositor = true;
+    if (closeCheck_ || closed_) return;
+    closeCheck_ = wl_display_sync(display_.connection());
+    wl_callback_add_listener(closeCheck_, &kCloseCheckListener, this);
+    display_.flush();
+}
+
+void WaylandForm::closeCheckDone() {
+    if (closeCheck_) wl_callback_destroy(closeCheck_);
+    closeCheck_ = nullptr;
+    const bool formClosed = std::any_of(views_.begin(), views_.end(), [this](const auto& v) {
+        return v->closedByCompositor && display_.hasOutput(v->outputName);
+    });
+    if (!formClosed || closed_) return;
+    // A wallpaper's surfaces taken away are its host gone; show mode's a
+    // request to end.
+    if (kind_ == FormKind::Background) {
+        if (hostGone_) hostGone_();
+    } else {
+        closeRequested();
+    }
+}
+
 // ---- WaylandPictureWindow ----
 
-WaylandPictureWindow::WaylandPictureWindow(WaylandForm& form) : form_(form) {
-    pieces_.reserve(form_.viewCount());
-    form_.addPicture(this);
-}
+WaylandPictureWindow::WaylandPictureWindow(WaylandForm& form) : form_(form) { form_.addPicture(this); }
 
 WaylandPictureWindow::~WaylandPictureWindow() {
     form_.removePicture(this);
-    for (Piece& p : pieces_) {
-        form_.display().surfaceGone(p.surface);
-        wl_subsurface_destroy(p.subsurface);
-        wl_surface_destroy(p.surface);
-    }
-    if (buffer_) wl_buffer_destroy(buffer_);
+    while (!pieces_.empty()) removeView(*pieces_.back()->view);
+    dropBuffers();
 }
 
-void WaylandPictureWindow::addView(std::size_t view) {
-    if (view < pieces_.size()) return;
+void WaylandPictureWindow::addView(WaylandView& view) {
+    if (std::any_of(pieces_.begin(), pieces_.end(), [&view](const auto& p) { return p->view == &view; })) return;
     WaylandDisplay& display = form_.display();
-    Piece& p = pieces_.emplace_back();
-    p.role = SurfaceRole{&form_, this, view};
+    Piece& p = *pieces_.emplace_back(std::make_unique<Piece>());
+    p.view = &view;
+    p.role = SurfaceRole{&form_, this, &view};
     p.surface = display.makeSurface(&p.role);
-    wl_surface_set_buffer_scale(p.surface, form_.scale());
-    p.subsurface = wl_subcompositor_get_subsurface(display.subcompositor(), p.surface, form_.viewSurface(view));
-    // Synchronized (the default): a new picture of the sprite shows with
-    // the toplevel's next commit, together with its place.
-    if (visible_ && buffer_) {
-        wl_surface_attach(p.surface, buffer_, 0, 0);
-        wl_surface_commit(p.surface);
-    }
+    if (form_.kind() == FormKind::Background) refuseInput(display.compositor(), p.surface);
+    // Synchronized (the default): its picture and place show with the
+    // output's surface's next commit.
+    p.subsurface = wl_subcompositor_get_subsurface(display.subcompositor(), p.surface, view.surface);
 }
 
-void WaylandPictureWindow::refresh() {
-    if (!surface_ || surface_->width() <= 0 || surface_->height() <= 0 || form_.closed()) return;
+void WaylandPictureWindow::removeView(WaylandView& view) {
+    const auto it = std::find_if(pieces_.begin(), pieces_.end(), [&view](const auto& p) { return p->view == &view; });
+    if (it == pieces_.end()) return;
+    Piece& p = **it;
+    form_.display().surfaceGone(p.surface);
+    wl_subsurface_destroy(p.subsurface);
+    wl_surface_destroy(p.surface);
+    pieces_.erase(it);
+}
+
+void WaylandPictureWindow::dropBuffers() {
+    for (auto& [scale, buffer] : buffers_) wl_buffer_destroy(buffer);
+    buffers_.clear();
+}
+
+wl_buffer* WaylandPictureWindow::bufferFor(int scale) {
+    if (const auto it = buffers_.find(scale); it != buffers_.end()) return it->second;
+    if (!surface_ || surface_->width() <= 0 || surface_->height() <= 0) return nullptr;
     // A surface's buffer is a whole number of scale units: the margin that
     // makes it one is transparent.
-    const int scale = form_.scale();
     const int w = (surface_->width() + scale - 1) / scale * scale;
     const int h = (surface_->height() + scale - 1) / scale * scale;
     const ShmFormat format =
         (w != surface_->width() || h != surface_->height()) ? ShmFormat::Argb8888 : ShmFormat::Xrgb8888;
     std::unique_ptr<ShmPicture> picture = ShmPicture::create(form_.display().shm(), *surface_, w, h, format);
-    if (!picture) return;
-    if (buffer_) wl_buffer_destroy(buffer_);
-    buffer_ = picture->makeBuffer(0, 0, w, h);
-    attachAll();
+    if (!picture) return nullptr;
+    wl_buffer* buffer = picture->makeBuffer(0, 0, w, h);
+    buffers_[scale] = buffer;
+    return buffer;
 }
 
-void WaylandPictureWindow::attachAll() {
-    for (Piece& p : pieces_) {
-        wl_surface_attach(p.surface, visible_ ? buffer_ : nullptr, 0, 0);
-        if (visible_ && buffer_) wl_surface_damage_buffer(p.surface, 0, 0, INT32_MAX, INT32_MAX);
-        wl_surface_commit(p.surface);
-    }
+void WaylandPictureWindow::refresh() {
+    if (form_.closed()) return;
+    // The pieces show the new picture with their next commit; until then
+    // the compositor keeps what the old buffers showed.
+    ++generation_;
+    dropBuffers();
     form_.updateAll(false);
 }
 
 void WaylandPictureWindow::setVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    if (!form_.closed()) attachAll();
+    if (!form_.closed()) form_.updateAll(false);
 }
 
 void WaylandPictureWindow::move(int left, int top) {
@@ -271,20 +444,41 @@ void WaylandPictureWindow::move(int left, int top) {
     if (visible_ && !form_.closed()) form_.updateAll(true);
 }
 
-bool WaylandPictureWindow::place(std::size_t view) {
-    if (view >= pieces_.size()) return false;
-    Piece& p = pieces_[view];
-    // From the form's pixels to the toplevel's logical units; a scale above
-    // 1 places the sprite on whole units.
-    const int scale = form_.scale();
+bool WaylandPictureWindow::place(WaylandView& view) {
+    const auto it = std::find_if(pieces_.begin(), pieces_.end(), [&view](const auto& p) { return p->view == &view; });
+    if (it == pieces_.end()) return false;
+    Piece& p = **it;
+    bool changed = false;
+    // The picture: none while hidden, and none on an output that the sprite
+    // lies wholly off, so that no piece of it stays behind there.
+    const int w = surface_ ? surface_->width() : 0;
+    const int h = surface_ ? surface_->height() : 0;
+    const bool onView = visible_ && overlaps(left_, top_, w, h, view.place);
+    wl_buffer* buffer = onView ? bufferFor(view.scale) : nullptr;
+    const bool show = buffer != nullptr;
+    if (show != p.mapped || (show && (p.generation != generation_ || p.scale != view.scale))) {
+        if (p.scale != view.scale) wl_surface_set_buffer_scale(p.surface, view.scale);
+        p.scale = view.scale;
+        wl_surface_attach(p.surface, buffer, 0, 0);
+        if (show) wl_surface_damage_buffer(p.surface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_commit(p.surface);
+        p.mapped = show;
+        p.generation = generation_;
+        changed = true;
+    }
+    // From the form's pixels to the output surface's logical units; a scale
+    // above 1 places the sprite on whole units.
+    const int scale = view.scale;
     const auto units = [scale](int px) { return px >= 0 ? px / scale : -((-px + scale - 1) / scale); };
-    const int x = units(left_ - form_.viewLeft(view));
-    const int y = units(top_ - form_.viewTop(view));
-    if (x == p.placedLeft && y == p.placedTop) return false;
-    p.placedLeft = x;
-    p.placedTop = y;
-    wl_subsurface_set_position(p.subsurface, x, y);
-    return true;
+    const int x = units(left_ - view.place.left);
+    const int y = units(top_ - view.place.top);
+    if (x != p.placedLeft || y != p.placedTop) {
+        p.placedLeft = x;
+        p.placedTop = y;
+        wl_subsurface_set_position(p.subsurface, x, y);
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace plorvane::wayland
