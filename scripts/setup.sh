@@ -34,14 +34,14 @@ run_packages=(
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
-# wtype for keys and swayidle.
+# wtype for keys, swayidle, and swaylock for a locker above the saver.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils
-  sway grim wtype swayidle
+  sway grim wtype swayidle swaylock
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(

@@ -466,6 +466,10 @@ bool WaylandPictureWindow::place(WaylandView& view) {
         p.generation = generation_;
         changed = true;
     }
+    // Off this output the piece stays where it was: a move there would damage
+    // nothing, and its frame callback would come only with the next change,
+    // holding back the moves that bring the sprite back.
+    if (!show) return changed;
     // From the form's pixels to the output surface's logical units; a scale
     // above 1 places the sprite on whole units.
     const int scale = view.scale;

@@ -123,12 +123,30 @@ bool SwayTestServer::run(const std::vector<std::string>& args, std::chrono::mill
 }
 
 Screenshot SwayTestServer::screenshot(bool withPointer) {
+    std::vector<std::string> grim = {PLORVANE_GRIM_BIN, "-t", "ppm"};
+    if (withPointer) grim.push_back("-c");
+    return grab(grim);
+}
+
+Screenshot SwayTestServer::outputScreenshot(const std::string& output) {
+    return grab({PLORVANE_GRIM_BIN, "-t", "ppm", "-o", output});
+}
+
+std::string SwayTestServer::compositorLogTail(std::size_t lines) const {
+    const std::string all = log("../sway.log");
+    std::string said;
+    if (all.find("Failed to allocate") != std::string::npos)
+        said = "the compositor cannot allocate buffers (is /dev/shm writable?); ";
+    std::size_t at = all.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = all.rfind('\n', at - 1);
+    return said + "the compositor's log ends:\n" + all.substr(at == std::string::npos ? 0 : at + 1);
+}
+
+Screenshot SwayTestServer::grab(std::vector<std::string> grim) {
     Screenshot shot;
     const fs::path file = runtime_ / "shot.ppm";
     std::error_code ec;
     fs::remove(file, ec);
-    std::vector<std::string> grim = {PLORVANE_GRIM_BIN, "-t", "ppm"};
-    if (withPointer) grim.push_back("-c");
     grim.push_back(file.string());
     if (!run(grim)) return shot;
     std::ifstream in(file, std::ios::binary);

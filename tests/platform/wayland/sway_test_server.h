@@ -69,6 +69,12 @@ public:
     // The whole layout of the outputs as grim sees it, with the pointer's
     // image drawn in when `withPointer`; empty on failure.
     Screenshot screenshot(bool withPointer = false);
+    // One output alone, in its own pixels.
+    Screenshot outputScreenshot(const std::string& output);
+    // The last lines of the compositor's log, for a failure's message; a
+    // compositor that cannot allocate buffers (no writable /dev/shm, say)
+    // is named first.
+    std::string compositorLogTail(std::size_t lines = 15) const;
     // Presses and releases a key through a virtual keyboard (wtype). The
     // keyboard appears first and the key follows a moment later: a key of
     // a keyboard that comes and goes at once may reach no client.
@@ -85,6 +91,9 @@ public:
     void kill();
 
 private:
+    // Runs grim with these arguments and the file to write, and reads it.
+    Screenshot grab(std::vector<std::string> grim);
+
     std::optional<ProcessUser> user_;
     TempDir dir_;
     std::filesystem::path runtime_;

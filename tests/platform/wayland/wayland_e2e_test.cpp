@@ -6,6 +6,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -38,9 +42,9 @@ protected:
     }
 
     // The program in the session: WAYLAND_DISPLAY set, DISPLAY not.
-    Process start(std::vector<std::string> args) {
+    Process start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
         args.insert(args.begin(), sway.program().string());
-        return sway.start(args);
+        return sway.start(args, env);
     }
 
     std::string marker() const { return readFile(sway.dataDir() / "Plorvane.tempfile"); }
@@ -98,7 +102,7 @@ TEST_F(ShowOnSway, ShowModeCoversTheOutputWithASymmetricPatternAndEndsOnAKey) {
 
 TEST_F(ShowOnSway, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
     Process first = start({"/S"});
-    ASSERT_TRUE(pictureShown());
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
     Process second = start({"/s"});
     EXPECT_EQ(second.wait(), std::optional<int>(0));
     EXPECT_FALSE(first.poll().has_value());
@@ -111,7 +115,7 @@ TEST_F(ShowOnSway, ASecondShowEndsAtOnceAndTheFirstRunsOn) {
 TEST_F(ShowOnSway, TheSpriteDriftsDiagonallyOverTheField) {
     writeSettings(0, 1, 50);  // one shape, slow: a pixel a tick on each axis
     Process saver = start({"/S"});
-    ASSERT_TRUE(pictureShown());
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
     // Where the sprite is: the top left of what is not the border colour
     // (the field around the sprite is).
     auto spriteAt = [this] {
@@ -143,7 +147,7 @@ TEST_F(ShowOnSway, AButtonOrTheWheelEndsTheRun) {
     for (const char* ending : {"click", "wheel"}) {
         SCOPED_TRACE(ending);
         Process saver = start({"/S"});
-        ASSERT_TRUE(pictureShown());
+        ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
         Process mouse = sway.mouse({"wait", "300", ending, "wait", "300"});
         EXPECT_EQ(saver.wait(), std::optional<int>(0));
         EXPECT_EQ(marker(), "0\r\n");
@@ -158,7 +162,7 @@ TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
     Process resting = sway.mouse({"move", "512", "384", "wait", "60000"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Process saver = start({"/S"});
-    ASSERT_TRUE(pictureShown());
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
     Process twoMoves = sway.mouse({"wait", "300", "move", "100", "300", "wait", "200", "move", "150", "300", "wait", "200"});
     EXPECT_EQ(twoMoves.wait(), std::optional<int>(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -174,13 +178,13 @@ TEST_F(ShowOnSway, TheThirdMouseMoveEndsTheRun) {
 // end the run as a key does and leave the marker at "0".
 TEST_F(ShowOnSway, ASignalOrTheCompositorsEndEndsTheRunAndClearsTheMarker) {
     Process saver = start({"/S"});
-    ASSERT_TRUE(pictureShown());
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.wait(), std::optional<int>(128 + SIGTERM));
     EXPECT_EQ(marker(), "0\r\n");
 
     Process again = start({"/S"});
-    ASSERT_TRUE(pictureShown());
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
     EXPECT_EQ(marker(), "987\r\n");
     sway.kill();
     EXPECT_EQ(again.wait(), std::optional<int>(1));
@@ -267,7 +271,7 @@ protected:
 
 TEST_F(TwoOutputsOnSway, OnePatternRunsOnAcrossBothOutputs) {
     Process saver = start({"/S"});
-    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
+    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace; " << sway.compositorLogTail();
     const Screenshot s = sway.screenshot();
     ASSERT_EQ(s.height, kHeight);
     // Tiles of 200 at a pitch of 201 from (1, 1): the fifth column of tiles
@@ -288,7 +292,7 @@ TEST_F(TwoOutputsOnSway, OnePatternRunsOnAcrossBothOutputs) {
 TEST_F(TwoOutputsOnSway, ASingleShapeSitsAcrossBothOutputs) {
     writeSettings(0, 1, 50, 1);
     Process saver = start({"/S"});
-    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
+    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace; " << sway.compositorLogTail();
     const Screenshot s = sway.screenshot();
     int first = kWidth, last = -1;
     for (int y = 0; y < kHeight; ++y)
@@ -311,7 +315,7 @@ TEST_F(TwoOutputsOnSway, ASingleShapeSitsAcrossBothOutputs) {
 TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
     writeSettings(0, 0, 50);  // fast: 250 pixels a second
     Process saver = start({"/S"});
-    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace";
+    ASSERT_TRUE(bothCovered()) << "an output shows the empty workspace; " << sway.compositorLogTail();
     // Columns holding a pixel other than the border colour: the sprite.
     auto columns = [this] {
         const Screenshot s = sway.screenshot();
@@ -330,6 +334,288 @@ TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
     EXPECT_GT(at.second, kSplit);
     EXPECT_TRUE(waitUntil([&] { return columns().second > kWidth - 100; }, std::chrono::seconds(20)));
     EXPECT_TRUE(waitUntil([&] { return columns().second < kWidth - 150; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+}
+
+// ---- Above everything: the layer shell ----
+
+// Where the compositor offers the layer shell, show mode is on the overlay
+// layer: a surface of the top layer (swaynag's bar) stays beneath it. A
+// screen locker started during the run still locks: sway 1.7 stacks a newer
+// overlay surface beneath older ones, so its locker (swaylock, on the
+// overlay layer too) shows once the saver ends on the next key, and holds
+// the screen from then on.
+TEST_F(ShowOnSway, TheOverlayLayerKeepsTheSaverAboveTheTopLayerAndALockerLocks) {
+    writeSettings(1, 1, 50);  // a pattern that stands still for 50 s
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+    const Screenshot before = sway.screenshot();
+    Process nag = sway.start({"/usr/bin/swaynag", "-m", "A message from the top layer"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(nag.poll().has_value()) << sway.log("swaynag-2.log");
+    EXPECT_EQ(sway.screenshot().pixels, before.pixels) << "something shows above the saver";
+
+    Process locker = sway.start({"/usr/bin/swaylock", "--color", "ff0000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(locker.poll().has_value()) << sway.log("swaylock-3.log");
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_TRUE(waitUntil([this] {
+        const Screenshot s = sway.screenshot();
+        return s.width > 0 && s.at(512, 384) == 0xFF0000;
+    })) << "the locker does not show: " << sway.log("swaylock-3.log") << sway.compositorLogTail();
+    // A key now is the locker's: the session stays locked.
+    ASSERT_TRUE(sway.typeKey("b"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(locker.poll().has_value());
+    locker.signal(SIGKILL);
+    locker.wait();
+    // The bar was there all along, beneath.
+    EXPECT_TRUE(waitUntil([this] {
+        const Screenshot s = sway.screenshot();
+        return s.width > 0 && s.at(512, 5) != kEmptyPixel;
+    }));
+    nag.signal(SIGTERM);
+}
+
+// The keys reach the saver while a top-layer bar is up.
+TEST_F(ShowOnSway, AKeyEndsTheRunWhileATopLayerBarIsUp) {
+    Process nag = sway.start({"/usr/bin/swaynag", "-m", "A message from the top layer"});
+    ASSERT_TRUE(waitUntil([this] {
+        const Screenshot s = sway.screenshot();
+        return s.width > 0 && s.at(512, 5) != kEmptyPixel;
+    })) << "no bar: " << sway.log("swaynag-1.log");
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_FALSE(nag.poll().has_value());
+    nag.signal(SIGTERM);
+}
+
+// The xdg shell, as on compositors without the layer shell: the same
+// picture, and the compositor's close request ends the run as a key does.
+TEST_F(ShowOnSway, WithTheXdgShellTheCompositorsCloseEndsTheRunAsAKeyDoes) {
+    Process saver = start({"/S"}, {"PLORVANE_WAYLAND_SHELL=xdg"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+    const Screenshot s = sway.screenshot();
+    EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel), 0);
+    EXPECT_TRUE(blockIsSymmetric(s.pixels, 1024, 1, 1, 199));
+    ASSERT_TRUE(sway.swaymsg({"kill"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+
+    // A shell of no such name: one line, status 2.
+    Process wrong = start({"/S"}, {"PLORVANE_WAYLAND_SHELL=wlr"});
+    EXPECT_EQ(wrong.wait(), std::optional<int>(2));
+}
+
+// --root on Wayland: an animated wallpaper on the background layer, beneath
+// everything, with no input; SIGTERM ends it and no marker is written.
+TEST_F(ShowOnSway, RootDrawsTheBackgroundLayerBeneathEverything) {
+    Process wallpaper = start({"--root"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+    Screenshot s = sway.screenshot();
+    EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel), 0);
+    EXPECT_TRUE(blockIsSymmetric(s.pixels, 1024, 1, 1, 199));
+    // A bar of the top layer shows above it; keys and the mouse are not its.
+    Process nag = sway.start({"/usr/bin/swaynag", "-m", "Above the wallpaper"});
+    EXPECT_TRUE(waitUntil([this, &s] {
+        const Screenshot shot = sway.screenshot();
+        return shot.width > 0 && shot.at(512, 5) != kBorderPixel && shot.at(512, 5) != s.at(512, 5);
+    }));
+    ASSERT_TRUE(sway.typeKey("a"));
+    Process mouse = sway.mouse({"move", "300", "300", "wait", "100", "move", "310", "310", "wait", "100", "move",
+                                "320", "320", "click", "wait", "200"});
+    EXPECT_EQ(mouse.wait(), std::optional<int>(0));
+    EXPECT_FALSE(wallpaper.poll().has_value());
+    EXPECT_FALSE(std::filesystem::exists(sway.dataDir() / "Plorvane.tempfile"));
+    wallpaper.signal(SIGTERM);
+    EXPECT_EQ(wallpaper.wait(), std::optional<int>(128 + SIGTERM));
+    EXPECT_FALSE(std::filesystem::exists(sway.dataDir() / "Plorvane.tempfile"));
+    nag.signal(SIGTERM);
+}
+
+// ---- Outputs that come, go and change ----
+
+// Where an output's grid lines lie: the pattern's tiles at a pitch of 201
+// repeat from the layout's top left, so on an output whose part starts at
+// `offset` of the layout, a column x (or row) lies at offset + x of the
+// pattern. The lines are the columns (rows) wholly in the border colour:
+// the free line between tiles, with the tiles' own edges where the shape
+// touches them. Their places within the pitch of 201, from `offset`.
+std::set<int> gridLines(const Screenshot& s, bool rows, int offset) {
+    std::set<int> lines;
+    const int length = rows ? s.width : s.height;
+    const int across = rows ? s.height : s.width;
+    for (int i = 0; i < across; ++i) {
+        bool whole = true;
+        for (int j = 0; j < length && whole; ++j) whole = (rows ? s.at(j, i) : s.at(i, j)) == kBorderPixel;
+        if (whole) lines.insert((offset + i) % 201);
+    }
+    return lines;
+}
+
+// Outputs at scale 1 and 2 side by side: each shows the picture in its own
+// pixels, tiles of 200 at a pitch of 201 with outlines one pixel wide, the
+// second output's part starting where the first one's ends.
+class MixedScalesOnSway : public SaverOnSway {
+protected:
+    MixedScalesOnSway()
+        : SaverOnSway(
+              "output HEADLESS-1 resolution 800x600 position 0 0\n"
+              "output HEADLESS-2 resolution 1600x1200 position 800 0 scale 2") {}
+};
+
+TEST_F(MixedScalesOnSway, EachOutputShowsThePatternInItsOwnPixels) {
+    ASSERT_TRUE(sway.swaymsg({"create_output"}));
+    ASSERT_TRUE(waitUntil([this] { return sway.outputScreenshot("HEADLESS-2").width == 1600; })) << "no second output";
+    Process saver = start({"/S"});
+    ASSERT_TRUE(waitUntil([this] {
+        const Screenshot a = sway.outputScreenshot("HEADLESS-1");
+        const Screenshot b = sway.outputScreenshot("HEADLESS-2");
+        return a.width == 800 && b.width == 1600 && std::count(a.pixels.begin(), a.pixels.end(), kEmptyPixel) == 0 &&
+               std::count(b.pixels.begin(), b.pixels.end(), kEmptyPixel) == 0;
+    })) << sway.compositorLogTail();
+    const Screenshot a = sway.outputScreenshot("HEADLESS-1");
+    const Screenshot b = sway.outputScreenshot("HEADLESS-2");
+    ASSERT_EQ(b.height, 1200);
+    // The lines lie at the same places within the pitch on both, as wide
+    // (neither doubled nor halved); the second output's part starts at 800
+    // of the layout.
+    const std::set<int> columns = gridLines(a, false, 0);
+    const std::set<int> rows = gridLines(a, true, 0);
+    ASSERT_TRUE(columns.count(0)) << "no line at the left edge";
+    ASSERT_LT(columns.size(), 10u);
+    EXPECT_EQ(gridLines(b, false, 800), columns);
+    EXPECT_EQ(gridLines(b, true, 0), rows);
+    // The same tile on both: the second's column 5 is the layout's 805,
+    // which starts a tile (4 x 201 + 1).
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(a.at(1 + x, 1 + y), b.at(5 + x, 1 + y)) << x << ", " << y;
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+}
+
+// Two outputs of 800 x 600, the second plugged in, rescaled and moved
+// while the saver runs. (This sway cannot switch a headless output off.)
+class ChangingOutputsOnSway : public SaverOnSway {
+protected:
+    ChangingOutputsOnSway()
+        : SaverOnSway(
+              "output HEADLESS-1 resolution 800x600 position 0 0\n"
+              "output HEADLESS-2 resolution 800x600 position 800 0") {}
+
+    static bool covered(const Screenshot& s, int width) {
+        return s.width == width && std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel) == 0;
+    }
+};
+
+TEST_F(ChangingOutputsOnSway, ANewOutputIsCoveredAndAMovedOrRescaledOneFollows) {
+    writeSettings(1, 1, 50);
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+
+    // Plugged in: covered with its part of the pattern, at once.
+    const auto plugged = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sway.swaymsg({"create_output"}));
+    ASSERT_TRUE(waitUntil([this] { return covered(sway.screenshot(), 1600); }, std::chrono::seconds(5)))
+        << sway.compositorLogTail();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - plugged);
+    RecordProperty("new_output_covered_ms", static_cast<int>(took.count()));
+    std::printf("a new output was covered %lld ms after create_output\n", static_cast<long long>(took.count()));
+    const Screenshot a = sway.outputScreenshot("HEADLESS-1");
+    const std::set<int> columns = gridLines(a, false, 0);
+    const std::set<int> rows = gridLines(a, true, 0);
+    ASSERT_TRUE(columns.count(0)) << "no line at the left edge";
+    EXPECT_EQ(gridLines(sway.outputScreenshot("HEADLESS-2"), false, 800), columns);
+
+    // Scale 2: still its own 800 x 600 pixels, the lines as wide.
+    ASSERT_TRUE(sway.swaymsg({"output", "HEADLESS-2", "scale", "2"}));
+    EXPECT_TRUE(waitUntil([&] {
+        const Screenshot b = sway.outputScreenshot("HEADLESS-2");
+        return covered(b, 800) && gridLines(b, false, 800) == columns && gridLines(b, true, 0) == rows;
+    })) << sway.compositorLogTail();
+
+    // Moved below the first: its part starts at row 600 of the layout.
+    ASSERT_TRUE(sway.swaymsg({"output", "HEADLESS-2", "position", "0", "600"}));
+    EXPECT_TRUE(waitUntil([&] {
+        const Screenshot b = sway.outputScreenshot("HEADLESS-2");
+        return covered(b, 800) && gridLines(b, false, 0) == columns && gridLines(b, true, 600) == rows;
+    })) << sway.compositorLogTail();
+    EXPECT_FALSE(saver.poll().has_value());
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+// The columns of a shot that hold a pixel other than the border colour
+// (the sprite over the field), within [from, to); nothing when none.
+std::optional<std::pair<int, int>> spriteColumns(const Screenshot& s, int from, int to) {
+    int first = to, last = -1;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = from; x < to; ++x)
+            if (s.at(x, y) != kBorderPixel) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    if (last < 0) return std::nullopt;
+    return std::make_pair(first, last);
+}
+
+// The fast shape crossing from one output to the other leaves nothing of
+// itself on the output it left.
+TEST_F(ChangingOutputsOnSway, TheShapeLeavesNothingBehindOnTheOutputItLeft) {
+    writeSettings(0, 0, 50);
+    ASSERT_TRUE(sway.swaymsg({"create_output"}));
+    Process saver = start({"/S"});
+    ASSERT_TRUE(waitUntil([this] { return covered(sway.screenshot(), 1600); })) << sway.compositorLogTail();
+    // Shots with the shape wholly on one output, well past the seam (the
+    // two outputs are not captured in the same instant): the other output
+    // shows the field alone.
+    int wholly[2] = {0, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && (wholly[0] < 3 || wholly[1] < 3)) {
+        const Screenshot s = sway.screenshot();
+        if (s.width != 1600) continue;
+        const auto left = spriteColumns(s, 0, 800);
+        const auto right = spriteColumns(s, 800, 1600);
+        if (right && right->first >= 800 + 60) {
+            ++wholly[1];
+            EXPECT_FALSE(left.has_value()) << "left output, columns " << left->first << " to " << left->second;
+        }
+        if (left && left->second < 800 - 60) {
+            ++wholly[0];
+            EXPECT_FALSE(right.has_value()) << "right output, columns " << right->first << " to " << right->second;
+        }
+    }
+    EXPECT_GE(wholly[0], 3);
+    EXPECT_GE(wholly[1], 3);
+
+    // The second output moved below the first while the shape may be on
+    // it, beyond the new layout's right edge: the shape keeps to the new
+    // layout, on screen in every shot for 10 s.
+    ASSERT_TRUE(waitUntil([this] {
+        const auto right = spriteColumns(sway.screenshot(), 800, 1600);
+        return right && right->first >= 900;
+    }));
+    ASSERT_TRUE(sway.swaymsg({"output", "HEADLESS-2", "position", "0", "600"}));
+    ASSERT_TRUE(waitUntil([this] {
+        const Screenshot s = sway.screenshot();
+        return s.width == 800 && s.height == 1200 && std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel) == 0;
+    }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int shots = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const Screenshot s = sway.screenshot();
+        if (s.width != 800) continue;
+        ++shots;
+        ASSERT_TRUE(spriteColumns(s, 0, 800).has_value()) << "the shape is off the screen";
+    }
+    EXPECT_GE(shots, 5);
     ASSERT_TRUE(sway.typeKey("a"));
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
