@@ -34,6 +34,26 @@ std::vector<int> placeOnAxis(const std::vector<int>& start, const std::vector<in
 
 }  // namespace
 
+int wholePixelStep(int scale120) { return 120 / std::gcd(scale120, 120); }
+
+int unitsAtOrBefore(int pixels, int scale120) {
+    const auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const long long units = floorDiv(static_cast<long long>(pixels) * 120, scale120);
+    const int step = wholePixelStep(scale120);
+    return static_cast<int>(floorDiv(units, step) * step);
+}
+
+int wholeUnitPixels(int pixels, int scale120) {
+    // A size of p pixels is p * 120 / scale120 units: whole when p is a
+    // multiple of scale120 / gcd(scale120, 120).
+    const int multiple = scale120 / std::gcd(scale120, 120);
+    return (pixels + multiple - 1) / multiple * multiple;
+}
+
+int pixelsToUnits(int pixels, int scale120) {
+    return static_cast<int>(static_cast<long long>(pixels) * 120 / scale120);
+}
+
 int pixelExtent(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 OutputLayout layOutOutputs(const std::vector<LogicalOutput>& outputs) {

@@ -47,4 +47,18 @@ int pixelExtent(int logical, double scale);
 
 OutputLayout layOutOutputs(const std::vector<LogicalOutput>& outputs);
 
+// Scales in 120ths of a screen pixel per logical unit (120: one pixel a
+// unit; 180: a scale of 1.5).
+//
+// The step of the logical positions that lie on whole pixels: a picture
+// placed on them shows one to one, never between two pixels.
+int wholePixelStep(int scale120);
+// The last position on that step at or before `pixels` (a place in the
+// output's pixels), in logical units.
+int unitsAtOrBefore(int pixels, int scale120);
+// The smallest size of at least `pixels` that is a whole number of logical
+// units, and that number.
+int wholeUnitPixels(int pixels, int scale120);
+int pixelsToUnits(int pixels, int scale120);
+
 }  // namespace plorvane

@@ -53,5 +53,35 @@ TEST(OutputLayout, EachMonitorGetsItsOwnPixelsAndNoTwoOverlap) {
     EXPECT_EQ(layOutOutputs({}).parts.size(), 0u);
 }
 
+TEST(OutputLayout, PlacesAndSizesOnWholePixelsAtEveryScale) {
+    struct Case {
+        int scale120;
+        int step;            // logical units between places on whole pixels
+        int at, units;       // unitsAtOrBefore(at)
+        int size, padded;    // wholeUnitPixels(size)
+    };
+    const Case cases[] = {
+        {120, 1, 17, 17, 202, 202},
+        {240, 1, 17, 8, 202, 202},
+        {240, 1, -3, -2, 203, 204},
+        {180, 2, 17, 10, 202, 204},   // 1.5: even units, sizes of 3 pixels
+        {180, 2, -1, -2, 3, 3},
+        {150, 4, 17, 12, 202, 205},   // 1.25: units of 4, sizes of 5 pixels
+        {144, 5, 100, 80, 202, 204},  // 1.2: units of 5, sizes of 6 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale120);
+        EXPECT_EQ(wholePixelStep(c.scale120), c.step);
+        EXPECT_EQ(unitsAtOrBefore(c.at, c.scale120), c.units);
+        EXPECT_EQ(wholeUnitPixels(c.size, c.scale120), c.padded);
+        // A place on the step, and a padded size, are whole pixels; a place
+        // never lies beyond the pixel it was asked for.
+        EXPECT_EQ(c.units * c.scale120 % 120, 0);
+        EXPECT_LE(c.units * c.scale120 / 120, c.at);
+        EXPECT_EQ(c.padded * 120 % c.scale120, 0);
+        EXPECT_EQ(pixelsToUnits(c.padded, c.scale120) * c.scale120, c.padded * 120);
+    }
+}
+
 }  // namespace
 }  // namespace plorvane

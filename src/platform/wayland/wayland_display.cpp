@@ -4,12 +4,15 @@
 
 #include "platform/wayland/wayland_display.h"
 
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/wayland/wayland_platform.h"
@@ -101,6 +104,18 @@ std::optional<Output::Rect> Output::logical() const {
     return std::nullopt;
 }
 
+int Output::scale120(bool fractional) const {
+    if (!fractional) return 120 * scale;
+    if (preferredScale) return *preferredScale;
+    // Until a surface is told: the output's pixels over its logical size.
+    if (logicalWidth && *logicalWidth > 0 && modeWidth > 0 && modeHeight > 0) {
+        const bool turned = transform % 2 == 1;
+        const double pixels = turned ? modeHeight : modeWidth;
+        return std::max(1, static_cast<int>(std::lround(120.0 * pixels / *logicalWidth)));
+    }
+    return 120 * scale;
+}
+
 // ---- The connection ----
 
 WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell) : display_(display), shell_(shell) {
@@ -155,6 +170,11 @@ void WaylandDisplay::globalAdded(wl_registry* registry, std::uint32_t name, cons
         outputManager_ =
             bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
         for (const auto& o : outputs_) bindXdgOutput(*o);
+    } else if (is(wp_viewporter_interface) && !viewporter_) {
+        viewporter_ = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (is(wp_fractional_scale_manager_v1_interface) && !fractionalScales_) {
+        fractionalScales_ = bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (is(zwlr_layer_shell_v1_interface) && !layerShell_) {
         layerShell_ =
             bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
@@ -199,6 +219,12 @@ void WaylandDisplay::globalRemoved(std::uint32_t name) {
 
 void WaylandDisplay::outputDone(Output& output) {
     output.ready = true;
+    scheduleRelayout();
+}
+
+void WaylandDisplay::preferredScale(Output& output, int scale120) {
+    if (scale120 <= 0 || output.preferredScale == scale120) return;
+    output.preferredScale = scale120;
     scheduleRelayout();
 }
 

@@ -9,8 +9,12 @@
 // configures, following the outputs).
 //
 // Coordinates: every output shows the form's pixels one to one in its own
-// screen pixels (its surfaces carry its scale as their buffer scale); where
-// its part lies in the form's drawing area, platform/output_layout.h says.
+// screen pixels; where its part lies in the form's drawing area,
+// platform/output_layout.h says. Scales are counted in 120ths, as the
+// fractional-scale protocol counts them: a whole scale is the surfaces'
+// buffer scale; a fractional one (where the compositor offers fractional
+// scales and the viewporter) gives buffers of the output's pixels shown at
+// the logical size through a viewport.
 
 #include <wayland-client.h>
 
@@ -38,6 +42,10 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 namespace plorvane::wayland {
 
@@ -66,13 +74,23 @@ struct Output {
     std::optional<std::int32_t> logicalX, logicalY, logicalWidth, logicalHeight;
     // A done event came: what the output told is whole.
     bool ready = false;
+    // The scale the compositor prefers for our surfaces on this output, in
+    // 120ths, once one of them was told.
+    std::optional<int> preferredScale;
 
     struct Rect {
         std::int32_t x, y, width, height;
     };
     // Where the output lies in logical units; nothing while unknown.
     std::optional<Rect> logical() const;
+    // Screen pixels per logical unit, in 120ths: with `fractional`, the
+    // scale the compositor prefers, else the one its pixels and logical
+    // size give; without, the whole scale of wl_output.
+    int scale120(bool fractional) const;
 };
+
+// Whether a scale in 120ths is a whole number of pixels a unit.
+constexpr bool isWholeScale(int scale120) { return scale120 % 120 == 0; }
 
 // What one of our wl_surfaces stands for, kept as its user data: input on
 // it goes to `form` (or `picture`), its surface-local position converted to
@@ -88,9 +106,13 @@ struct WaylandView {
     WaylandForm* form = nullptr;
     Output* output = nullptr;
     std::uint32_t outputName = 0;
-    PixelRect place;  // in the form's pixels
-    int scale = 1;
+    PixelRect place;     // in the form's pixels
+    int scale120 = 120;  // screen pixels per logical unit, in 120ths
+    int unitsWide = 0;   // the output's logical size
+    int unitsHigh = 0;
     wl_surface* surface = nullptr;
+    wp_viewport* viewport = nullptr;              // at a fractional scale
+    wp_fractional_scale_v1* fractional = nullptr;  // the scale it prefers
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zwlr_layer_surface_v1* layerSurface = nullptr;
@@ -134,17 +156,23 @@ private:
         SurfaceRole role;
         int placedLeft = INT32_MIN;
         int placedTop = INT32_MIN;
-        int scale = 0;        // the buffer scale set on the surface
+        wp_viewport* viewport = nullptr;
+        int scale120 = 0;     // of the buffer attached
         bool mapped = false;  // a buffer is attached
         int generation = 0;   // of the picture attached
     };
-    // The picture's buffer for a surface of `scale`, made on first use.
-    wl_buffer* bufferFor(int scale);
+    // The picture's buffer for a surface at `scale120`, made on first use,
+    // and its size in logical units.
+    struct Buffer {
+        wl_buffer* buffer = nullptr;
+        int units[2] = {0, 0};
+    };
+    const Buffer* bufferFor(int scale120);
     void dropBuffers();
 
     WaylandForm& form_;
     std::vector<std::unique_ptr<Piece>> pieces_;
-    std::map<int, wl_buffer*> buffers_;  // by scale
+    std::map<int, Buffer> buffers_;      // by scale
     int generation_ = 1;                 // of the picture; a refresh makes a new one
     const Surface* surface_ = nullptr;
     InputHandler input_;
@@ -215,6 +243,8 @@ private:
     // Writes the view's part of the picture into a new buffer of its own.
     void paint(WaylandView& view);
     void makeSurfaces(WaylandView& view);
+    // Gives the view's surface its scale and logical size.
+    void applyScale(WaylandView& view);
     void destroyView(WaylandView& view);
     bool layered() const { return layerShell_; }
 
@@ -273,6 +303,10 @@ public:
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScales() const { return fractionalScales_; }
+    // Fractional scales are shown exactly where both protocols are there.
+    bool fractional() const { return viewporter_ && fractionalScales_; }
     bool usesLayerShell() const { return layerShell_ && shell_ != WaylandShell::Xdg; }
     PollLoop& loop() { return loop_; }
     // Sends what the connection holds.
@@ -295,6 +329,8 @@ public:
     void globalAdded(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     void globalRemoved(std::uint32_t name);
     void outputDone(Output& output);
+    // A surface on `output` was told the scale the compositor prefers.
+    void preferredScale(Output& output, int scale120);
     void seatCapabilities(std::uint32_t capabilities);
     void pointerEntered(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void pointerLeft(wl_surface* surface);
@@ -329,6 +365,8 @@ private:
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_output_manager_v1* outputManager_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
     wl_seat* seat_ = nullptr;
     std::uint32_t seatVersion_ = 0;
     wl_pointer* pointer_ = nullptr;

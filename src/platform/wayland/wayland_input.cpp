@@ -95,7 +95,7 @@ std::optional<ScreenPoint> WaylandDisplay::formPoint(wl_surface* surface, wl_fix
     // Surface-local logical units to the form's pixels, from the surface's
     // top left: the output's, or the picture window's.
     if (!role->view) return std::nullopt;
-    const int scale = role->view->scale;
+    const double scale = role->view->scale120 / 120.0;
     const int px = static_cast<int>(std::floor(wl_fixed_to_double(x) * scale));
     const int py = static_cast<int>(std::floor(wl_fixed_to_double(y) * scale));
     if (role->picture) return ScreenPoint{role->picture->left() + px, role->picture->top() + py};

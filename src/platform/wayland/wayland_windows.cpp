@@ -14,6 +14,8 @@
 // from the form's surface, so this program never holds more than a strip of
 // a screen's pixels.
 
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
@@ -52,6 +54,13 @@ const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
 
 const wl_callback_listener kFrameListener = {
     .done = [](void* d, wl_callback*, std::uint32_t) { viewOf(d).form->frameDone(viewOf(d)); },
+};
+
+const wp_fractional_scale_v1_listener kFractionalScaleListener = {
+    .preferred_scale = [](void* d, wp_fractional_scale_v1*, std::uint32_t scale120) {
+        WaylandView& v = viewOf(d);
+        v.form->display().preferredScale(*v.output, static_cast<int>(scale120));
+    },
 };
 
 const wl_callback_listener kCloseCheckListener = {
@@ -103,10 +112,11 @@ void WaylandForm::relayout() {
     }
     // With no output left, the form keeps its size and waits for one.
     if (outputs.empty()) return;
+    const bool fractional = display_.fractional();
     std::vector<LogicalOutput> logical;
     for (const Output* o : outputs) {
         const Output::Rect r = *o->logical();
-        logical.push_back(LogicalOutput{r.x, r.y, r.width, r.height, static_cast<double>(o->scale)});
+        logical.push_back(LogicalOutput{r.x, r.y, r.width, r.height, o->scale120(fractional) / 120.0});
     }
     const OutputLayout layout = layOutOutputs(logical);
     if (layout.width <= 0 || layout.height <= 0 || layout.width > kLargestArea || layout.height > kLargestArea) return;
@@ -115,6 +125,8 @@ void WaylandForm::relayout() {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& v) { return v->output == outputs[i]; });
         WaylandView* v = it == views_.end() ? nullptr : it->get();
+        const int scale120 = outputs[i]->scale120(fractional);
+        const Output::Rect r = *outputs[i]->logical();
         if (!v) {
             v = views_.emplace_back(std::make_unique<WaylandView>()).get();
             v->form = this;
@@ -122,22 +134,23 @@ void WaylandForm::relayout() {
             v->outputName = outputs[i]->name;
             v->role = SurfaceRole{this, nullptr, v};
             v->place = layout.parts[i];
-            v->scale = outputs[i]->scale;
+            v->scale120 = scale120;
+            v->unitsWide = r.width;
+            v->unitsHigh = r.height;
             if (shown_) {
                 makeSurfaces(*v);
                 changed.push_back(v);
             }
             continue;
         }
-        if (v->place == layout.parts[i] && v->scale == outputs[i]->scale) continue;
+        if (v->place == layout.parts[i] && v->scale120 == scale120 && v->unitsWide == r.width &&
+            v->unitsHigh == r.height)
+            continue;
         v->place = layout.parts[i];
-        v->scale = outputs[i]->scale;
-        if (v->surface) {
-            wl_surface_set_buffer_scale(v->surface, v->scale);
-            if (v->xdgSurface)
-                xdg_surface_set_window_geometry(v->xdgSurface, 0, 0, v->place.width / v->scale,
-                                                v->place.height / v->scale);
-        }
+        v->scale120 = scale120;
+        v->unitsWide = r.width;
+        v->unitsHigh = r.height;
+        if (v->surface) applyScale(*v);
         changed.push_back(v);
     }
     const bool resized = layout.width != width_ || layout.height != height_;
@@ -160,9 +173,27 @@ void WaylandForm::outputGone(const Output& output) {
         if (views_[i]->output == &output) destroyView(*views_[i]);
 }
 
+void WaylandForm::applyScale(WaylandView& v) {
+    if (isWholeScale(v.scale120)) {
+        wl_surface_set_buffer_scale(v.surface, v.scale120 / 120);
+        if (v.viewport) wp_viewport_set_destination(v.viewport, -1, -1);
+    } else if (v.viewport) {
+        // The output's pixels, shown at its logical size.
+        wl_surface_set_buffer_scale(v.surface, 1);
+        wp_viewport_set_destination(v.viewport, v.unitsWide, v.unitsHigh);
+    }
+    // The window is the output's part of the form: a sprite reaching past
+    // its edge (on its way to the next output) does not make it larger.
+    if (v.xdgSurface) xdg_surface_set_window_geometry(v.xdgSurface, 0, 0, v.unitsWide, v.unitsHigh);
+}
+
 void WaylandForm::makeSurfaces(WaylandView& v) {
     v.surface = display_.makeSurface(&v.role);
-    wl_surface_set_buffer_scale(v.surface, v.scale);
+    if (display_.fractional()) {
+        v.viewport = wp_viewporter_get_viewport(display_.viewporter(), v.surface);
+        v.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(display_.fractionalScales(), v.surface);
+        wp_fractional_scale_v1_add_listener(v.fractional, &kFractionalScaleListener, &v.role);
+    }
     const bool background = kind_ == FormKind::Background;
     if (background) refuseInput(display_.compositor(), v.surface);
     if (layered()) {
@@ -189,11 +220,8 @@ void WaylandForm::makeSurfaces(WaylandView& v) {
         xdg_toplevel_set_title(v.toplevel, "Screen Saver Main Form");
         xdg_toplevel_set_app_id(v.toplevel, "plorvane");
         xdg_toplevel_set_fullscreen(v.toplevel, v.output->output);
-        // The window is the output's part of the form: a sprite reaching
-        // past its edge (on its way to the next output) does not make it
-        // larger.
-        xdg_surface_set_window_geometry(v.xdgSurface, 0, 0, v.place.width / v.scale, v.place.height / v.scale);
     }
+    applyScale(v);
     for (WaylandPictureWindow* p : pictures_) p->addView(v);
     // The first commit, without a picture, asks for the first configure.
     wl_surface_commit(v.surface);
@@ -207,6 +235,8 @@ void WaylandForm::destroyView(WaylandView& v) {
         if (v.layerSurface) zwlr_layer_surface_v1_destroy(v.layerSurface);
         if (v.toplevel) xdg_toplevel_destroy(v.toplevel);
         if (v.xdgSurface) xdg_surface_destroy(v.xdgSurface);
+        if (v.viewport) wp_viewport_destroy(v.viewport);
+        if (v.fractional) wp_fractional_scale_v1_destroy(v.fractional);
         wl_surface_destroy(v.surface);
     }
     if (v.buffer) wl_buffer_destroy(v.buffer);
@@ -385,6 +415,7 @@ void WaylandPictureWindow::addView(WaylandView& view) {
     p.view = &view;
     p.role = SurfaceRole{&form_, this, &view};
     p.surface = display.makeSurface(&p.role);
+    if (display.fractional()) p.viewport = wp_viewporter_get_viewport(display.viewporter(), p.surface);
     if (form_.kind() == FormKind::Background) refuseInput(display.compositor(), p.surface);
     // Synchronized (the default): its picture and place show with the
     // output's surface's next commit.
@@ -397,29 +428,32 @@ void WaylandPictureWindow::removeView(WaylandView& view) {
     Piece& p = **it;
     form_.display().surfaceGone(p.surface);
     wl_subsurface_destroy(p.subsurface);
+    if (p.viewport) wp_viewport_destroy(p.viewport);
     wl_surface_destroy(p.surface);
     pieces_.erase(it);
 }
 
 void WaylandPictureWindow::dropBuffers() {
-    for (auto& [scale, buffer] : buffers_) wl_buffer_destroy(buffer);
+    for (auto& [scale, b] : buffers_) wl_buffer_destroy(b.buffer);
     buffers_.clear();
 }
 
-wl_buffer* WaylandPictureWindow::bufferFor(int scale) {
-    if (const auto it = buffers_.find(scale); it != buffers_.end()) return it->second;
+const WaylandPictureWindow::Buffer* WaylandPictureWindow::bufferFor(int scale120) {
+    if (const auto it = buffers_.find(scale120); it != buffers_.end()) return &it->second;
     if (!surface_ || surface_->width() <= 0 || surface_->height() <= 0) return nullptr;
-    // A surface's buffer is a whole number of scale units: the margin that
+    // A surface's buffer is a whole number of logical units: the margin that
     // makes it one is transparent.
-    const int w = (surface_->width() + scale - 1) / scale * scale;
-    const int h = (surface_->height() + scale - 1) / scale * scale;
+    const int w = wholeUnitPixels(surface_->width(), scale120);
+    const int h = wholeUnitPixels(surface_->height(), scale120);
     const ShmFormat format =
         (w != surface_->width() || h != surface_->height()) ? ShmFormat::Argb8888 : ShmFormat::Xrgb8888;
     std::unique_ptr<ShmPicture> picture = ShmPicture::create(form_.display().shm(), *surface_, w, h, format);
     if (!picture) return nullptr;
-    wl_buffer* buffer = picture->makeBuffer(0, 0, w, h);
-    buffers_[scale] = buffer;
-    return buffer;
+    Buffer& b = buffers_[scale120];
+    b.buffer = picture->makeBuffer(0, 0, w, h);
+    b.units[0] = pixelsToUnits(w, scale120);
+    b.units[1] = pixelsToUnits(h, scale120);
+    return &b;
 }
 
 void WaylandPictureWindow::refresh() {
@@ -454,12 +488,20 @@ bool WaylandPictureWindow::place(WaylandView& view) {
     const int w = surface_ ? surface_->width() : 0;
     const int h = surface_ ? surface_->height() : 0;
     const bool onView = visible_ && overlaps(left_, top_, w, h, view.place);
-    wl_buffer* buffer = onView ? bufferFor(view.scale) : nullptr;
+    const Buffer* buffer = onView ? bufferFor(view.scale120) : nullptr;
     const bool show = buffer != nullptr;
-    if (show != p.mapped || (show && (p.generation != generation_ || p.scale != view.scale))) {
-        if (p.scale != view.scale) wl_surface_set_buffer_scale(p.surface, view.scale);
-        p.scale = view.scale;
-        wl_surface_attach(p.surface, buffer, 0, 0);
+    if (show != p.mapped || (show && (p.generation != generation_ || p.scale120 != view.scale120))) {
+        if (show) {
+            if (isWholeScale(view.scale120)) {
+                wl_surface_set_buffer_scale(p.surface, view.scale120 / 120);
+                if (p.viewport) wp_viewport_set_destination(p.viewport, -1, -1);
+            } else if (p.viewport) {
+                wl_surface_set_buffer_scale(p.surface, 1);
+                wp_viewport_set_destination(p.viewport, buffer->units[0], buffer->units[1]);
+            }
+        }
+        p.scale120 = view.scale120;
+        wl_surface_attach(p.surface, show ? buffer->buffer : nullptr, 0, 0);
         if (show) wl_surface_damage_buffer(p.surface, 0, 0, INT32_MAX, INT32_MAX);
         wl_surface_commit(p.surface);
         p.mapped = show;
@@ -470,12 +512,11 @@ bool WaylandPictureWindow::place(WaylandView& view) {
     // nothing, and its frame callback would come only with the next change,
     // holding back the moves that bring the sprite back.
     if (!show) return changed;
-    // From the form's pixels to the output surface's logical units; a scale
-    // above 1 places the sprite on whole units.
-    const int scale = view.scale;
-    const auto units = [scale](int px) { return px >= 0 ? px / scale : -((-px + scale - 1) / scale); };
-    const int x = units(left_ - view.place.left);
-    const int y = units(top_ - view.place.top);
+    // From the form's pixels to the output surface's logical units, on the
+    // places that lie on whole pixels: above a scale of 1 the sprite moves in
+    // steps of whole units (of two at 1.5).
+    const int x = unitsAtOrBefore(left_ - view.place.left, view.scale120);
+    const int y = unitsAtOrBefore(top_ - view.place.top, view.scale120);
     if (x != p.placedLeft || y != p.placedTop) {
         p.placedLeft = x;
         p.placedTop = y;
