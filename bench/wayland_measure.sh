@@ -4,10 +4,13 @@
 # plus the compositor (sway, and Xwayland where it runs) over a stretch
 # between two pictures, with a single fast shape; and the program's peak
 # resident memory. For the memory the xcb backend on Xvfb at 1920 x 1080 is
-# measured in the same run as the reference.
+# measured in the same run as the reference. A second headless sway has two
+# outputs of 1920 x 1080 pixels side by side, the second at scale 2.
 #
 #   bash bench/wayland_measure.sh            # uses build/src/plorvane; as root
 #   BUILD_DIR=... SECONDS_MEASURED=20 ROUNDS=3 bash bench/wayland_measure.sh
+#   BASELINE=path/to/another/plorvane bash bench/wayland_measure.sh
+#     (adds that program's Wayland rows, an older build say)
 #
 # Installs what it needs (sway, xwayland, grim, xvfb) and, since sway
 # refuses to run as root, runs the compositor and the program as the user
@@ -30,6 +33,7 @@ chmod 755 "$work"
 run="$work/run"
 mkdir -m 700 "$run" "$run/bin"
 cp "$build/src/plorvane" "$run/bin/plorvane"
+[ -z "${BASELINE:-}" ] || cp "$BASELINE" "$run/bin/baseline"
 # One single fast shape, 50 seconds between pictures: the measured stretch
 # holds no new picture. Line 1 holds the 23 fields, then 64 palette slots
 # and the slot count again.
@@ -39,7 +43,10 @@ settings() {  # folder mpattern nwait4
   { printf '%s\r\n' "$f"; for _ in $(seq 64); do printf ' 0\r\n'; done; printf ' 0\r\n'; } > "$1/Plorvane.settings"
 }
 printf 'output HEADLESS-1 resolution 1920x1080\nxwayland enable\n' > "$run/config"
-chown -R "$user:" "$run"
+run2="$work/run2"
+mkdir -m 700 "$run2"
+printf 'output HEADLESS-1 resolution 1920x1080 position 0 0\noutput HEADLESS-2 resolution 1920x1080 position 1920 0 scale 2\nxwayland disable\n' > "$run2/config"
+chown -R "$user:" "$run" "$run2"
 
 pids=()
 cleanup() {
@@ -69,6 +76,21 @@ as_user swaymsg exec "echo \$DISPLAY > $run/display" >/dev/null
 for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.05; done
 xdisplay=$(cat "$run/display")
 [ -n "$xdisplay" ] || { echo "sway started no Xwayland" >&2; exit 1; }
+wayland_env=("${session_env[@]}")
+
+# The second sway, with its second output made at run time.
+setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run2" XDG_RUNTIME_DIR="$run2" \
+  PATH=/usr/bin:/bin WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  sway -c "$run2/config" >"$work/sway2.log" 2>&1 &
+sway2=$!
+pids+=("$sway2")
+for _ in $(seq 200); do
+  ls "$run2"/sway-ipc.*.sock >/dev/null 2>&1 && ls "$run2"/wayland-? >/dev/null 2>&1 && break
+  sleep 0.05
+done
+two_env=(WAYLAND_DISPLAY="$(basename "$(ls "$run2"/wayland-? | head -n1)")" SWAYSOCK="$(ls "$run2"/sway-ipc.*.sock | head -n1)")
+setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run2" XDG_RUNTIME_DIR="$run2" \
+  PATH=/usr/bin:/bin "${two_env[@]}" swaymsg create_output >/dev/null
 
 Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$work/xvfb-display" 2>/dev/null &
 xvfb=$!
@@ -98,9 +120,11 @@ shown() {
 
 # measure SERVER_PIDS... -- ENV... : prints "cpu_percent peak_rss_kb
 # program_cpu_percent" (CPU of the program and the servers, and of the
-# program alone)
+# program alone); PROGRAM (plorvane or baseline) and MODE (a pattern
+# setting, 0 for the single fast shape) choose the case.
 measure() {
   local servers=() envs=()
+  local program=${PROGRAM:-plorvane}
   while [ "$1" != -- ]; do servers+=("$1"); shift; done
   shift
   envs=("$@")
@@ -108,10 +132,12 @@ measure() {
   [ "${servers[0]}" = "$sway" ] && with_xwayland=1
   local home="$run/data"
   rm -rf "$home"
-  settings "$home" 0 0
+  settings "$home" "${MODE:-0}" 0
   chown -R "$user:" "$home"
-  setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
-    PATH=/usr/bin:/bin PLORVANE_HOME="$home" "${envs[@]}" "$run/bin/plorvane" /S &
+  local runtime=$run
+  [ "${servers[0]}" != "${sway2:-}" ] || runtime=$run2
+  setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    PATH=/usr/bin:/bin PLORVANE_HOME="$home" "${envs[@]}" "$run/bin/$program" /S &
   local saver=$!
   sleep 3  # the first picture, and the start settled
   if [ "$with_xwayland" = 1 ]; then
@@ -140,15 +166,23 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-native=() through=() xcb=()
+native=() through=() xcb=() two=() pattern=() xcbpattern=() base=() basetwo=()
 echo "rounds: $rounds x ${seconds} s a case; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for r in $(seq "$rounds"); do
   # The Wayland session's servers: sway, and its Xwayland once it runs
   # (in the native case too, idle, so that both sides count the same).
-  native+=("$(measure "$sway" -- "${session_env[@]}")")
+  native+=("$(measure "$sway" -- "${wayland_env[@]}")")
   through+=("$(measure "$sway" -- PLORVANE_PLATFORM=x11 DISPLAY="$xdisplay")")
   xcb+=("$(measure "$xvfb" -- DISPLAY="$xvfb_display")")
-  echo "round $r: wayland ${native[-1]} | xwayland ${through[-1]} | xcb on Xvfb ${xcb[-1]}"
+  two+=("$(measure "$sway2" -- "${two_env[@]}")")
+  pattern+=("$(MODE=1 measure "$sway" -- "${wayland_env[@]}")")
+  xcbpattern+=("$(MODE=1 measure "$xvfb" -- DISPLAY="$xvfb_display")")
+  if [ -n "${BASELINE:-}" ]; then
+    base+=("$(PROGRAM=baseline measure "$sway" -- "${wayland_env[@]}")")
+    basetwo+=("$(PROGRAM=baseline measure "$sway2" -- "${two_env[@]}")")
+  fi
+  echo "round $r: wayland ${native[-1]} | xwayland ${through[-1]} | xcb on Xvfb ${xcb[-1]} | two outputs ${two[-1]}" \
+    "| pattern ${pattern[-1]} | xcb pattern ${xcbpattern[-1]}${BASELINE:+ | baseline ${base[-1]} | baseline two ${basetwo[-1]}}"
 done
 
 col() { local i=$1; shift; printf '%s\n' "$@" | awk -v i="$i" '{ print $i }' | median; }
@@ -162,5 +196,10 @@ row() {  # label results...
     "$(col 2 "$@" | awk '{ printf "%.1f", $1 / 1024 }')"
 }
 row "Wayland (sway)" "${native[@]}"
+[ -z "${BASELINE:-}" ] || row "Wayland (sway), baseline" "${base[@]}"
+row "Wayland, two outputs, the second at scale 2" "${two[@]}"
+[ -z "${BASELINE:-}" ] || row "Wayland, two outputs, baseline" "${basetwo[@]}"
 row "XWayland (same sway, xcb backend)" "${through[@]}"
 row "xcb on Xvfb (reference)" "${xcb[@]}"
+row "Wayland (sway), pattern" "${pattern[@]}"
+row "xcb on Xvfb, pattern" "${xcbpattern[@]}"

@@ -198,7 +198,7 @@ TEST_F(ShowOnSway, AnIdleDaemonStartsIt) {
     GTEST_SKIP() << "swayidle is not installed";
 #else
     Process idle =
-        sway.start({PLORVANE_SWAYIDLE_BIN, "-w", "timeout", "2", sway.program().string() + " /S"});
+        sway.start({PLORVANE_SWAYIDLE_BIN, "timeout", "2", sway.program().string() + " /S"});
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(pictureShown()) << sway.log("swayidle-1.log");
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
