@@ -107,7 +107,12 @@ std::vector<std::string> SwayTestServer::environment(const std::vector<std::stri
         // refuse; the leak checks run on the unit tests.
         "ASAN_OPTIONS=detect_leaks=0",
     };
-    env.insert(env.end(), extra.begin(), extra.end());
+    // A variable of `extra` takes the place of the session's own.
+    for (const std::string& e : extra) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& v) { return v.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
     return env;
 }
 

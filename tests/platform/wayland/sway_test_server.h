@@ -57,7 +57,8 @@ public:
     std::filesystem::path dataDir() const { return runtime_ / "data"; }
     // The copy of the program under test.
     std::filesystem::path program() const { return runtime_ / "bin" / "plorvane"; }
-    // The environment of a program of the session, with `extra` added.
+    // The environment of a program of the session, with `extra` added (in
+    // place of the session's own variables of the same names).
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const;
 
     // Starts a program in the session; its output goes to a log named by

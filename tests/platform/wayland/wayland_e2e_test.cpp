@@ -396,6 +396,36 @@ TEST_F(ShowOnSway, AKeyEndsTheRunWhileATopLayerBarIsUp) {
     nag.signal(SIGTERM);
 }
 
+// A window opened during the run (here a second saver of its own data
+// folder, as a full-screen window) stays beneath the overlay layer and gets
+// no key until the saver has ended.
+TEST_F(ShowOnSway, AWindowOpenedDuringTheRunStaysBeneathAndGetsNoKey) {
+    writeSettings(1, 1, 50);  // a pattern that stands still for 50 s
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown()) << sway.compositorLogTail();
+    const Screenshot before = sway.screenshot();
+    const std::filesystem::path otherHome = sway.runtimeDir() / "other";
+    std::filesystem::create_directories(otherHome);
+    ASSERT_TRUE(writeFileAtomically(otherHome / "Plorvane.settings", testing::displaySettingsText(0, 1, 50, 1)));
+    sway.handOver(otherHome);
+    sway.handOver(otherHome / "Plorvane.settings");
+    Process window = start({"/S"}, {"PLORVANE_WAYLAND_SHELL=xdg", "PLORVANE_HOME=" + otherHome.string()});
+    EXPECT_TRUE(waitUntil([&] { return readFile(otherHome / "Plorvane.tempfile") == "987\r\n"; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(sway.screenshot().pixels, before.pixels) << "the window shows above the saver";
+    ASSERT_TRUE(sway.typeKey("a"));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_FALSE(window.poll().has_value()) << "the window took the key";
+    // Now the window shows (one stationary shape: not the pattern), and it
+    // gets the next key.
+    EXPECT_TRUE(waitUntil([&] {
+        const Screenshot s = sway.screenshot();
+        return s.width > 0 && s.at(0, 0) == kBorderPixel && s.pixels != before.pixels;
+    }));
+    ASSERT_TRUE(sway.typeKey("b"));
+    EXPECT_EQ(window.wait(), std::optional<int>(0));
+}
+
 // The xdg shell, as on compositors without the layer shell: the same
 // picture, and the compositor's close request ends the run as a key does.
 TEST_F(ShowOnSway, WithTheXdgShellTheCompositorsCloseEndsTheRunAsAKeyDoes) {
