@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -138,14 +137,8 @@ int runShow(const StartupEnvironment& env, RandomSource& random) {
     }
     if (!platform) {
         writeRunMarker(env.data, RunMarker::NoDisplay);
-        // Name what was tried: the one display a PLORVANE_PLATFORM chose, or both.
-        const bool triedWayland = std::ranges::find(choice.order, DisplayKind::Wayland) != choice.order.end();
-        const bool triedX11 = std::ranges::find(choice.order, DisplayKind::X11) != choice.order.end();
-        const char* what = triedWayland && triedX11 ? "neither WAYLAND_DISPLAY nor DISPLAY names one"
-                           : triedWayland           ? "WAYLAND_DISPLAY names none"
-                                                    : "DISPLAY names none";
-        errStream(env) << "plorvane: no display to show the screensaver on (" << what
-                       << " that can be reached)\n";
+        errStream(env) << "plorvane: no display to show the screensaver on (" << noDisplayReached(choice.order)
+                       << ")\n";
         return 1;
     }
     MainForm4 form(*platform, random, displaySetup(env, random, RunMode::Show));
@@ -189,9 +182,7 @@ std::unique_ptr<DisplayPlatform> openRootDisplay(const StartupEnvironment& env, 
         }
         return platform;
     }
-    const bool triedWayland = std::ranges::find(choice.order, DisplayKind::Wayland) != choice.order.end();
-    errStream(env) << (triedWayland ? "plorvane: no display to draw on (is WAYLAND_DISPLAY or DISPLAY set?)\n"
-                                    : "plorvane: no display to draw on (is DISPLAY set?)\n");
+    errStream(env) << "plorvane: no display to draw on (" << noDisplayReached(choice.order) << ")\n";
     *status = 1;
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "startup/display_choice.h"
 
+#include <algorithm>
+
 namespace plorvane {
 
 ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay,
@@ -19,6 +21,13 @@ ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::stri
         choice.order = {DisplayKind::X11};
     }
     return choice;
+}
+
+std::string noDisplayReached(const std::vector<DisplayKind>& order) {
+    const bool wayland = std::ranges::find(order, DisplayKind::Wayland) != order.end();
+    const bool x11 = std::ranges::find(order, DisplayKind::X11) != order.end();
+    if (wayland && x11) return "neither WAYLAND_DISPLAY nor DISPLAY names one that can be reached";
+    return wayland ? "WAYLAND_DISPLAY names none that can be reached" : "DISPLAY names none that can be reached";
 }
 
 }  // namespace plorvane

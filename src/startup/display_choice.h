@@ -28,4 +28,9 @@ struct ShowDisplayChoice {
 ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay,
                                     const std::string& waylandShell = "");
 
+// What to say when none of `order` could be reached, naming the variables
+// of the displays tried: "neither WAYLAND_DISPLAY nor DISPLAY names one
+// that can be reached", or the one of them alone.
+std::string noDisplayReached(const std::vector<DisplayKind>& order);
+
 }  // namespace plorvane
