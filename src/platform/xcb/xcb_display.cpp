@@ -133,9 +133,12 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             return;
         }
         case XCB_DESTROY_NOTIFY: {
+            // The window of a form, or the host it lies in. A form destroys
+            // its own window only after it has left forms_: the window that
+            // went here was destroyed by another program.
             const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
             for (XcbForm* f : forms_) {
-                if (f->host() == 0 || (e.window != f->host() && e.window != f->id())) continue;
+                if (e.window != f->id() && (f->host() == 0 || e.window != f->host())) continue;
                 // A task, so that it runs between two steps like any event.
                 loop_.callAt(loop_.now(), [this, f] {
                     if (std::find(forms_.begin(), forms_.end(), f) != forms_.end()) f->hostGone();

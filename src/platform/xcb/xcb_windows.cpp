@@ -84,7 +84,9 @@ namespace {
 std::uint32_t formEvents(XcbForm::Kind kind) {
     switch (kind) {
         case XcbForm::Kind::FullScreen:
-            return kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+            // Structure: its own end, when another program destroys it.
+            return kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE |
+                   XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         case XcbForm::Kind::InsideHost:
             // Its own end, when the host goes and takes it along. No input:
             // keys and buttons go on to the host, whose program owns them.

@@ -159,6 +159,25 @@ TEST_F(EndToEnd, ALostDisplayEndsShowModeAndClearsTheMarker) {
     EXPECT_EQ(marker(), "0\r\n");
 }
 
+// Another program destroys the screensaver's window (a window manager's
+// kill, a tool): the run ends as a lost display ends it, so the marker and
+// its lock let the next run start.
+TEST_F(EndToEnd, AFormDestroyedByAnotherProgramEndsTheRunAsALostDisplayDoes) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    const xcb_window_t form = server.topMappedChild(server.root());
+    ASSERT_NE(form, 0u);
+    server.destroyWindow(form);
+    EXPECT_EQ(saver.wait(), std::optional<int>(1));
+    EXPECT_EQ(marker(), "0\r\n");
+
+    Process next = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    EXPECT_EQ(marker(), "987\r\n");
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(next.wait(), std::optional<int>(0));
+}
+
 // A program installed without its settings dialog (the package
 // plorvane-settings) says where to get it.
 TEST_F(EndToEnd, ConfigureWithoutTheDialogModuleSaysHowToGetIt) {
