@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/xcb/xcb_platform.h"
 
@@ -161,6 +162,15 @@ bool XcbDisplay::listenTo(xcb_window_t window, std::uint32_t events) {
     std::free(a);
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
     return true;
+}
+
+xcb_atom_t XcbDisplay::atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!r) return 0;
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
 }
 
 std::optional<xcb_rectangle_t> XcbDisplay::rootGeometry() const {

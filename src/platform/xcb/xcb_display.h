@@ -180,6 +180,9 @@ public:
     // Adds `events` to what this program hears of `window` (another
     // program's, or the root). False when there is no such window.
     bool listenTo(xcb_window_t window, std::uint32_t events);
+    // The atom of `name`, made when the server has none yet; 0 when the
+    // server does not answer.
+    xcb_atom_t atom(const char* name);
 
 private:
     void prepare();

@@ -113,6 +113,15 @@ XcbForm::XcbForm(XcbDisplay& display, Kind kind, xcb_rectangle_t geometry, xcb_w
         setText(c, id(), XCB_ATOM_WM_NAME, kTitle, std::strlen(kTitle));
         setText(c, id(), XCB_ATOM_WM_CLASS, kClass, sizeof kClass);
     }
+    if (kind_ == Kind::FullScreen) {
+        // A compositor that honours this shows the full-screen form directly
+        // instead of copying each frame through a picture of its own.
+        if (const xcb_atom_t bypass = display_.atom("_NET_WM_BYPASS_COMPOSITOR")) {
+            const std::uint32_t yes = 1;
+            xcb_change_property(display_.connection(), XCB_PROP_MODE_REPLACE, id(), bypass, XCB_ATOM_CARDINAL, 32,
+                                1, &yes);
+        }
+    }
     // The form stands for its own window where the display looks forms up.
     display_.addForm(this);
     // A full-screen picture is large: the server makes room for it while

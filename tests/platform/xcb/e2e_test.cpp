@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -176,6 +177,32 @@ TEST_F(EndToEnd, AFormDestroyedByAnotherProgramEndsTheRunAsALostDisplayDoes) {
     EXPECT_EQ(marker(), "987\r\n");
     ASSERT_TRUE(server.xdotool({"key", "a"}));
     EXPECT_EQ(next.wait(), std::optional<int>(0));
+}
+
+// The full-screen form asks compositors to show it directly
+// (_NET_WM_BYPASS_COMPOSITOR = 1) from the moment it is made.
+TEST_F(EndToEnd, TheFullScreenFormAsksCompositorsToLetItThrough) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    xcb_connection_t* c = server.connection();
+    static constexpr char kName[] = "_NET_WM_BYPASS_COMPOSITOR";
+    xcb_intern_atom_reply_t* name =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    ASSERT_TRUE(name && name->atom != XCB_ATOM_NONE) << "no window holds the property";
+    const xcb_atom_t bypass = name->atom;
+    std::free(name);
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, server.topMappedChild(server.root()), bypass, XCB_ATOM_ANY, 0, 4), nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, XCB_ATOM_CARDINAL);
+    EXPECT_EQ(p->format, 32);
+    ASSERT_EQ(xcb_get_property_value_length(p), 4);
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(p), 4);
+    EXPECT_EQ(value, 1u);
+    std::free(p);
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
 // A program installed without its settings dialog (the package
