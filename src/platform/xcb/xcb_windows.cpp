@@ -150,6 +150,9 @@ void XcbForm::show() {
         // form across them counts as partly covered from the start, also
         // when any window on the root is mapped or restacked.
         display_.listenTo(display_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        // Monitors that come or go, or a resized screen, change the root's
+        // size: the form follows it.
+        display_.watchScreenSize();
         raiseNow();
         grabInput();
     } else if (kind_ == Kind::OnRoot) {
@@ -241,6 +244,26 @@ void XcbForm::close() {
     }
     xcb_unmap_window(c, id());
     xcb_flush(c);
+}
+
+void XcbForm::rootChanged(xcb_rectangle_t root) {
+    if (kind_ != Kind::FullScreen || closed_ || gone_) return;
+    if (root.x == geometry_.x && root.y == geometry_.y && root.width == geometry_.width &&
+        root.height == geometry_.height)
+        return;
+    geometry_ = root;
+    // The new picture first, for the new size, and then the window's new
+    // size: what the larger window uncovers is painted from the new
+    // picture, never from the old one repeated.
+    if (resized_) resized_();
+    if (closed_ || gone_) return;
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(root.x), static_cast<std::uint32_t>(root.y), root.width,
+                                   root.height};
+    xcb_configure_window(display_.connection(), id(),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         place);
+    xcb_flush(display_.connection());
 }
 
 void XcbForm::hostGone() {

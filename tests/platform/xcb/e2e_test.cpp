@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
@@ -37,6 +38,7 @@ class SaverOnX : public ::testing::Test {
 protected:
     SaverOnX(int width, int height) : server(width, height) {}
     SaverOnX(const std::vector<XTestServer::Size>& screens, XTestServer::Join join) : server(screens, join) {}
+    explicit SaverOnX(XTestServer::Resizeable screen) : server(screen) {}
 
     Process start(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), PLORVANE_BIN);
@@ -520,6 +522,106 @@ INSTANTIATE_TEST_SUITE_P(Joined, TwoMonitors,
                          [](const ::testing::TestParamInfo<XTestServer::Join>& info) {
                              return ::testing::PrintToString(info.param);
                          });
+
+// ---- The screen changes its size ----
+
+// The screen grows and shrinks during the run (a monitor plugged in or
+// taken away, a nested server's window resized): the picture follows it over
+// the whole new area, over a desktop in a colour the program never draws.
+struct ScreenChangeCase {
+    const char* name;
+    double mpattern, nwait4, smode2;
+    friend void PrintTo(const ScreenChangeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ResizedScreen : public SaverOnX, public ::testing::WithParamInterface<ScreenChangeCase> {
+protected:
+    static constexpr std::uint32_t kDesktop = 0x3366CC;
+
+    ResizedScreen() : SaverOnX(XTestServer::Resizeable{{640, 480}}) {}
+
+    void SetUp() override {
+        if (!XTestServer::canResize()) GTEST_SKIP() << "Xephyr is not installed";
+        ASSERT_TRUE(server.ok()) << "the X server did not start";
+        server.setRootBackground(kDesktop);
+        ASSERT_TRUE(server.xdotool({"mousemove", "5", "5"}));
+    }
+
+    // The bounding box of the pixels other than the border colour (the
+    // single shape with its frame): left, top, right, bottom, inclusive.
+    static std::array<int, 4> shapeBox(const std::vector<std::uint32_t>& img, int w, int h) {
+        std::array<int, 4> box{w, h, -1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (img[static_cast<std::size_t>(y) * w + x] != kBorderPixel) {
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+                }
+        return box;
+    }
+};
+
+TEST_P(ResizedScreen, ThePictureFollowsTheScreensNewSize) {
+    const ScreenChangeCase& c = GetParam();
+    writeSettings(c.mpattern, c.nwait4, 50, c.smode2);
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+
+    for (const XTestServer::Size size : {XTestServer::Size{1024, 768}, XTestServer::Size{480, 360}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_TRUE(server.resizeHostWindow(size.width, size.height));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto now = server.rootSize();
+            return now && now->width == size.width && now->height == size.height;
+        })) << "the nested screen kept its size";
+        // Covered: no pixel of the desktop shows, the new part included.
+        std::vector<std::uint32_t> img;
+        const auto covered = [&] {
+            img = server.image(server.root(), size.width, size.height);
+            return img.size() == static_cast<std::size_t>(size.width) * size.height &&
+                   std::find(img.begin(), img.end(), kDesktop) == img.end();
+        };
+        EXPECT_TRUE(waitUntil(covered)) << "the desktop shows";
+        if (c.mpattern == 1) {
+            // Tiles of 200 at a pitch of 201 from (1, 1), as far as the area
+            // goes; on the larger screen the tile at (805, 403) lies beyond
+            // the first screen and repeats the first.
+            EXPECT_TRUE(blockIsSymmetric(img, size.width, 1, 1, 199));
+            if (size.width > 1004 && size.height > 602) {
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        ASSERT_EQ(img[static_cast<std::size_t>(1 + y) * size.width + 1 + x],
+                                  img[static_cast<std::size_t>(403 + y) * size.width + 805 + x]);
+            }
+        } else if (c.smode2 == 1) {
+            // A new stationary shape, at the centre of the new area.
+            EXPECT_TRUE(waitUntil([&] {
+                const auto box = shapeBox(server.image(server.root(), size.width, size.height), size.width,
+                                          size.height);
+                return std::abs(box[0] + box[2] - size.width) <= 2 && std::abs(box[1] + box[3] - size.height) <= 2;
+            })) << "the shape is not at the centre of the new area";
+        } else {
+            // The drifting shape comes to the far parts of the new area.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const auto box = shapeBox(server.image(server.root(), size.width, size.height), size.width,
+                                              size.height);
+                    return box[2] >= size.width - 100 && box[2] < size.width;
+                },
+                std::chrono::seconds(15)))
+                << "the shape stays out of the right part of the area";
+        }
+        EXPECT_FALSE(saver.poll().has_value());
+    }
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ResizedScreen,
+                         ::testing::Values(ScreenChangeCase{"Pattern", 1, 0, 0},
+                                           ScreenChangeCase{"StationaryShape", 0, 0, 1},
+                                           ScreenChangeCase{"DriftingShape", 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ScreenChangeCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace plorvane
