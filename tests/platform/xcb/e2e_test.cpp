@@ -13,6 +13,10 @@
 #include <set>
 #include <thread>
 
+#ifdef PLORVANE_E2E_DAMAGE
+#include <xcb/damage.h>
+#endif
+
 #include "display/sample_picture.h"
 #include "files/text_file.h"
 #include "platform/file_system.h"
@@ -304,6 +308,60 @@ TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
     }
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
+}
+
+// The drifting sprite is one window moved a frame: the server repaints what
+// the move uncovers and what it covers, the sprite's old and new squares,
+// and nothing else of the screen (a compositor copies what is damaged).
+TEST_F(EndToEnd, MovingTheSpriteDamagesOnlyItsOldAndNewSquares) {
+#ifndef PLORVANE_E2E_DAMAGE
+    GTEST_SKIP() << "the xcb DAMAGE headers are not installed";
+#else
+    writeSettings(0, 0, 50);  // fast
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    xcb_connection_t* c = server.connection();
+    const xcb_window_t form = server.topMappedChild(server.root());
+    xcb_window_t sprite = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sprite = server.topMappedChild(form)) != 0; }));
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, sprite), nullptr);
+    ASSERT_NE(g, nullptr);
+    const int side = std::max(g->width, g->height);
+    std::free(g);
+
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!ext || !ext->present) GTEST_SKIP() << "the server has no DAMAGE";
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_damage_damage_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, form, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    // The first report is the whole window, what it showed before.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
+
+    int rectangles = 0;
+    xcb_rectangle_t largest{0, 0, 0, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if ((e->response_type & 0x7f) == ext->first_event + XCB_DAMAGE_NOTIFY) {
+            const auto& d = *reinterpret_cast<const xcb_damage_notify_event_t*>(e);
+            ++rectangles;
+            if (std::max(d.area.width, d.area.height) > std::max(largest.width, largest.height)) largest = d.area;
+        }
+        std::free(e);
+    }
+    xcb_damage_destroy(c, damage);
+    EXPECT_GT(rectangles, 20) << "the sprite hardly moved";
+    EXPECT_LE(std::max(largest.width, largest.height), side)
+        << largest.width << " x " << largest.height << " at " << largest.x << ", " << largest.y;
+
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+#endif
 }
 
 // Windows put over the screensaver later (a notification, a panel that
