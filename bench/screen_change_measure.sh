@@ -77,7 +77,8 @@ median() {  # key file
 
 echo
 echo "medians of ${rounds} rounds, in ms"
-printf '%-12s %16s %7s %14s | %15s %16s %12s %7s\n' case "destroyed → end" status "SIGTERM → end" "resized → size" "resized → shown" "1st picture" failed
+printf '%-12s %16s %7s %14s | %15s %16s %12s %7s\n' case "destroyed → end" status "SIGTERM → end" \
+    "resized → size" "resized → shown" "1st picture" failed
 for kind in "${kinds[@]}"; do
     d="$work/destroy-$kind"; r="$work/resize-$kind"
     failed=$(( $(grep -c '^failed' "$d" || true) + $(grep -c '^failed' "$r" || true) ))

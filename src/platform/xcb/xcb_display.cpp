@@ -151,12 +151,14 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             }
             return;
         }
-        default:
+        default: {
             // RandR's screen change and its notify event (CRTCs, outputs).
-            if (randrFirstEvent_ && ((event.response_type & 0x7f) == randrFirstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-                                     (event.response_type & 0x7f) == randrFirstEvent_ + XCB_RANDR_NOTIFY))
+            const int kind = event.response_type & 0x7f;
+            if (randrFirstEvent_ && (kind == randrFirstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                     kind == randrFirstEvent_ + XCB_RANDR_NOTIFY))
                 screenMayHaveChanged();
             return;
+        }
     }
 }
 
