@@ -14,7 +14,8 @@
 // end of the stretch, its resident pages less those it shares, such as the
 // libraries' code)
 // and, with PROBE_SERVER_PID=PID, server_cpu_percent=... (the X server's CPU
-// over the same stretch).
+// over the same stretch); with PROBE_PEER_PID=PID, peer_cpu_percent=... (the
+// CPU of another process over it, a compositing manager say).
 //
 // PROBE_PIXEL="X,Y" polls that pixel instead of the top-left one (a form with
 // a menu bar at its top); PROBE_SETTLE=S waits S seconds instead of two
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     const bool noPicture = std::getenv("PROBE_NO_PICTURE") != nullptr;
     pid_t server = 0;
     if (const char* s = std::getenv("PROBE_SERVER_PID")) server = static_cast<pid_t>(std::atol(s));
+    pid_t peer = 0;
+    if (const char* s = std::getenv("PROBE_PEER_PID")) peer = static_cast<pid_t>(std::atol(s));
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "display_probe: no display\n");
@@ -138,10 +141,12 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     const long long cpu0 = cpuNanos(pid);
     const long long serverCpu0 = server ? cpuNanos(server) : 0;
+    const long long peerCpu0 = peer ? cpuNanos(peer) : 0;
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const long long cpu1 = cpuNanos(pid);
     const long long serverCpu1 = server ? cpuNanos(server) : 0;
+    const long long peerCpu1 = peer ? cpuNanos(peer) : 0;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const long rss = peakRssKb(pid);
     const long own = privateKb(pid);
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
     std::printf("first_picture_ms=%.0f cpu_percent=%.3f peak_rss_kb=%ld private_kb=%ld end_ms=%.1f", firstMs,
                 100.0 * static_cast<double>(cpu1 - cpu0) / 1e9 / wall, rss, own, endMs);
     if (server) std::printf(" server_cpu_percent=%.3f", 100.0 * static_cast<double>(serverCpu1 - serverCpu0) / 1e9 / wall);
+    if (peer) std::printf(" peer_cpu_percent=%.3f", 100.0 * static_cast<double>(peerCpu1 - peerCpu0) / 1e9 / wall);
     std::printf("\n");
     return firstMs < 0 && !noPicture ? 1 : 0;
 }

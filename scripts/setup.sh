@@ -28,16 +28,17 @@ run_packages=(
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input, the XFIXES headers
-# for the pointer check, and xrandr and Xephyr for two monitors; the
-# xscreensaver description and the manual page checks; /usr/bin/time for
-# bench/render_memory.sh; xdpyinfo and xwininfo for
+# for the pointer check, xrandr and Xephyr for two monitors and a screen
+# that changes its size, and the xcb DAMAGE headers for what a moving sprite
+# repaints; the xscreensaver description and the manual page checks;
+# /usr/bin/time for bench/render_memory.sh; xdpyinfo and xwininfo for
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
 # wtype for keys, swayidle, and swaylock for a locker above the saver.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
+  xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils

@@ -93,6 +93,47 @@ XTestServer::XTestServer(const std::vector<Size>& screens, Join join) : width_(0
 #endif
 }
 
+XTestServer::XTestServer(Resizeable screen) : width_(screen.start.width), height_(screen.start.height) {
+#ifdef PLORVANE_XEPHYR_BIN
+    // A host larger than the nested screen, so that its window can grow.
+    hostDisplay_ = startServer(host_, {PLORVANE_XVFB_BIN, "-screen", "0", "1600x1200x24"}, {});
+    if (hostDisplay_.empty()) return;
+    display_ = startServer(server_,
+                           {PLORVANE_XEPHYR_BIN, "-resizeable", "-screen",
+                            std::to_string(screen.start.width) + "x" + std::to_string(screen.start.height)},
+                           {"DISPLAY=" + hostDisplay_});
+    connect();
+#endif
+}
+
+bool XTestServer::canResize() {
+#ifdef PLORVANE_XEPHYR_BIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool XTestServer::resizeHostWindow(int width, int height) {
+    if (hostDisplay_.empty()) return false;
+    // The nested server's one window on the host, named after it.
+    Process p({PLORVANE_XDOTOOL_BIN, "search", "--name", "^Xephyr", "windowsize", "%@", std::to_string(width),
+               std::to_string(height)},
+              {"DISPLAY=" + hostDisplay_});
+    if (p.wait() != std::optional<int>(0)) return false;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+std::optional<XTestServer::Size> XTestServer::rootSize() {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+    if (!g) return std::nullopt;
+    const Size size{g->width, g->height};
+    std::free(g);
+    return size;
+}
+
 bool XTestServer::canJoin(Join join) {
 #ifdef PLORVANE_XRANDR_BIN
     if (join == Join::RandrMonitors) return true;

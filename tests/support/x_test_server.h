@@ -41,6 +41,20 @@ public:
     }
     // Whether this build found the tools for `join` (xrandr, Xephyr).
     static bool canJoin(Join join);
+    // A Xephyr server of `start` nested in a private Xvfb, whose screen
+    // takes the size of its window there: resizeHostWindow() changes it as
+    // a user resizing that window would.
+    struct Resizeable {
+        Size start;
+    };
+    explicit XTestServer(Resizeable screen);
+    // Whether this build found Xephyr.
+    static bool canResize();
+    // Resizes the nested server's window on its host (xdotool windowsize);
+    // true when xdotool did. The nested screen follows a moment later.
+    bool resizeHostWindow(int width, int height);
+    // The root window's size now.
+    std::optional<Size> rootSize();
     ~XTestServer();
     XTestServer(const XTestServer&) = delete;
     XTestServer& operator=(const XTestServer&) = delete;
@@ -87,6 +101,7 @@ private:
     bool setMonitors(const std::vector<Size>& screens);
 
     Process host_;  // the server a nested server shows its screens on
+    std::string hostDisplay_;
     Process server_;
     std::string display_;
     xcb_connection_t* connection_ = nullptr;

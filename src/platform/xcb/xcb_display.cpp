@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/xcb/xcb_platform.h"
 
@@ -26,6 +27,7 @@ XcbDisplay::XcbDisplay(xcb_connection_t* connection, const xcb_screen_t& screen,
 }
 
 XcbDisplay::~XcbDisplay() {
+    loop_.cancel(screenTask_);
     loop_.watch(-1, nullptr, nullptr);
     loop_.setEndRequestHandler(nullptr);
     if (blankCursor_) xcb_free_cursor(c_, blankCursor_);
@@ -122,7 +124,10 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (e.event == root_ && e.window != root_)
+            if (e.event != root_) return;
+            if (e.window == root_)
+                screenMayHaveChanged();
+            else
                 for (XcbForm* f : forms_) f->topLevelConfigured(e.window, e.above_sibling);
             return;
         }
@@ -133,9 +138,12 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             return;
         }
         case XCB_DESTROY_NOTIFY: {
+            // The window of a form, or the host it lies in. A form destroys
+            // its own window only after it has left forms_: the window that
+            // went here was destroyed by another program.
             const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
             for (XcbForm* f : forms_) {
-                if (f->host() == 0 || (e.window != f->host() && e.window != f->id())) continue;
+                if (e.window != f->id() && (f->host() == 0 || e.window != f->host())) continue;
                 // A task, so that it runs between two steps like any event.
                 loop_.callAt(loop_.now(), [this, f] {
                     if (std::find(forms_.begin(), forms_.end(), f) != forms_.end()) f->hostGone();
@@ -143,9 +151,30 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             }
             return;
         }
-        default:
+        default: {
+            // RandR's screen change and its notify event (CRTCs, outputs).
+            const int kind = event.response_type & 0x7f;
+            if (randrFirstEvent_ && (kind == randrFirstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                     kind == randrFirstEvent_ + XCB_RANDR_NOTIFY))
+                screenMayHaveChanged();
             return;
+        }
     }
+}
+
+void XcbDisplay::screenMayHaveChanged() {
+    if (screenTask_) return;
+    // One measurement for a burst of events: a new monitor brings a screen
+    // change, a root configure and several CRTC and output changes at once.
+    screenTask_ = loop_.callAt(loop_.now(), [this] {
+        screenTask_ = 0;
+        const std::optional<xcb_rectangle_t> all = rootGeometry();
+        if (!all || all->width == 0 || all->height == 0) return;
+        // A form's resize handler may end the run and so remove forms.
+        const std::vector<XcbForm*> forms = forms_;
+        for (XcbForm* f : forms)
+            if (std::find(forms_.begin(), forms_.end(), f) != forms_.end()) f->rootChanged(*all);
+    });
 }
 
 // ---- Windows of other programs ----
@@ -160,6 +189,41 @@ bool XcbDisplay::listenTo(xcb_window_t window, std::uint32_t events) {
     return true;
 }
 
+void XcbDisplay::watchScreenSize() {
+    if (watchingScreenSize_) return;
+    watchingScreenSize_ = true;
+    listenTo(root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    // The server sends RandR's newer events only to a client that said it
+    // knows them (its version query).
+    const std::optional<int> minor = randrMinor();
+    if (!minor) return;
+    std::uint16_t mask = XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE;
+    if (*minor >= 2) mask |= XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE;
+    xcb_randr_select_input(c_, root_, mask);
+    randrFirstEvent_ = xcb_get_extension_data(c_, &xcb_randr_id)->first_event;
+}
+
+std::optional<int> XcbDisplay::randrMinor() const {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_randr_id);
+    if (!ext || !ext->present) return std::nullopt;
+    xcb_randr_query_version_reply_t* v =
+        xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr);
+    if (!v) return std::nullopt;
+    const int minor = v->major_version > 1 ? 5 : v->major_version == 1 ? static_cast<int>(v->minor_version) : -1;
+    std::free(v);
+    if (minor < 0) return std::nullopt;
+    return minor;
+}
+
+xcb_atom_t XcbDisplay::atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!r) return 0;
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+}
+
 std::optional<xcb_rectangle_t> XcbDisplay::rootGeometry() const {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr);
     if (!g) return std::nullopt;
@@ -171,13 +235,8 @@ std::optional<xcb_rectangle_t> XcbDisplay::rootGeometry() const {
 xcb_rectangle_t XcbDisplay::primaryMonitor(xcb_rectangle_t root) const {
     // RandR 1.5 lists the monitors; the primary one, else the first. A
     // server without it shows the whole root.
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_randr_id);
-    if (!ext || !ext->present) return root;
-    xcb_randr_query_version_reply_t* v =
-        xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr);
-    const bool monitors = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
-    std::free(v);
-    if (!monitors) return root;
+    const std::optional<int> minor = randrMinor();
+    if (!minor || *minor < 5) return root;
     xcb_randr_get_monitors_reply_t* m = xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, root_, 1), nullptr);
     if (!m) return root;
     std::optional<xcb_rectangle_t> found;

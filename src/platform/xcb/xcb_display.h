@@ -98,6 +98,7 @@ public:
     // child of another program's window): no close message comes.
     void setCloseRequestHandler(std::function<void()> handler) override { (void)handler; }
     void setHostGoneHandler(std::function<void()> handler) override { hostGone_ = std::move(handler); }
+    void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     Kind kind() const { return kind_; }
     xcb_window_t id() const { return window_.id(); }
@@ -115,6 +116,9 @@ public:
     void topLevelShown(xcb_window_t window);
     void topLevelConfigured(xcb_window_t window, xcb_window_t below);
     void hostGone();
+    // The root window now measures `root`: the full-screen form covers it
+    // again and tells its resize handler.
+    void rootChanged(xcb_rectangle_t root);
 
 private:
     void showComposed(const ComposedPicture& picture) override { window_.showComposed(picture); }
@@ -128,6 +132,7 @@ private:
     xcb_window_t host_;
     XcbSurfaceWindow window_;
     std::function<void()> hostGone_;
+    std::function<void()> resized_;
     Micros lastRaise_ = 0;
     // The raise held back by the gap, and the next try of the grabs; 0: none.
     Scheduler::TaskId raiseTask_ = 0;
@@ -180,6 +185,14 @@ public:
     // Adds `events` to what this program hears of `window` (another
     // program's, or the root). False when there is no such window.
     bool listenTo(xcb_window_t window, std::uint32_t events);
+    // Hears of the root changing its size: its own configure events, and
+    // RandR's screen changes (and, from RandR 1.2 on, its CRTC and output
+    // changes) where the server has RandR. Each burst of them makes the
+    // full-screen forms measure the root again.
+    void watchScreenSize();
+    // The atom of `name`, made when the server has none yet; 0 when the
+    // server does not answer.
+    xcb_atom_t atom(const char* name);
 
 private:
     void prepare();
@@ -187,6 +200,11 @@ private:
     void handle(const xcb_generic_event_t& event);
     void applyCursor();
     XcbSurfaceWindow* windowOf(xcb_window_t id) const;
+    // The minor version of RandR 1.x that the server and this program share
+    // (asked for up to 1.5); nothing when the server has no RandR.
+    std::optional<int> randrMinor() const;
+    // A task that measures the root and tells the forms, unless one waits.
+    void screenMayHaveChanged();
     // The rectangle of the root window, and of the primary monitor.
     std::optional<xcb_rectangle_t> rootGeometry() const;
     xcb_rectangle_t primaryMonitor(xcb_rectangle_t root) const;
@@ -201,6 +219,10 @@ private:
     xcb_cursor_t blankCursor_ = 0;
     std::vector<XcbSurfaceWindow*> windows_;
     std::vector<XcbForm*> forms_;
+    // The first event number of RandR once its events are selected; 0 before.
+    std::uint8_t randrFirstEvent_ = 0;
+    bool watchingScreenSize_ = false;
+    Scheduler::TaskId screenTask_ = 0;
 };
 
 }  // namespace plorvane::xcb

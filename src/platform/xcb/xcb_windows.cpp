@@ -84,7 +84,9 @@ namespace {
 std::uint32_t formEvents(XcbForm::Kind kind) {
     switch (kind) {
         case XcbForm::Kind::FullScreen:
-            return kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+            // Structure: its own end, when another program destroys it.
+            return kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE |
+                   XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         case XcbForm::Kind::InsideHost:
             // Its own end, when the host goes and takes it along. No input:
             // keys and buttons go on to the host, whose program owns them.
@@ -110,6 +112,15 @@ XcbForm::XcbForm(XcbDisplay& display, Kind kind, xcb_rectangle_t geometry, xcb_w
         static constexpr char kClass[] = "plorvane\0Plorvane";
         setText(c, id(), XCB_ATOM_WM_NAME, kTitle, std::strlen(kTitle));
         setText(c, id(), XCB_ATOM_WM_CLASS, kClass, sizeof kClass);
+    }
+    if (kind_ == Kind::FullScreen) {
+        // A compositor that honours this shows the full-screen form directly
+        // instead of copying each frame through a picture of its own.
+        if (const xcb_atom_t bypass = display_.atom("_NET_WM_BYPASS_COMPOSITOR")) {
+            const std::uint32_t yes = 1;
+            xcb_change_property(display_.connection(), XCB_PROP_MODE_REPLACE, id(), bypass, XCB_ATOM_CARDINAL, 32,
+                                1, &yes);
+        }
     }
     // The form stands for its own window where the display looks forms up.
     display_.addForm(this);
@@ -139,6 +150,9 @@ void XcbForm::show() {
         // form across them counts as partly covered from the start, also
         // when any window on the root is mapped or restacked.
         display_.listenTo(display_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        // Monitors that come or go, or a resized screen, change the root's
+        // size: the form follows it.
+        display_.watchScreenSize();
         raiseNow();
         grabInput();
     } else if (kind_ == Kind::OnRoot) {
@@ -230,6 +244,26 @@ void XcbForm::close() {
     }
     xcb_unmap_window(c, id());
     xcb_flush(c);
+}
+
+void XcbForm::rootChanged(xcb_rectangle_t root) {
+    if (kind_ != Kind::FullScreen || closed_ || gone_) return;
+    if (root.x == geometry_.x && root.y == geometry_.y && root.width == geometry_.width &&
+        root.height == geometry_.height)
+        return;
+    geometry_ = root;
+    // The new picture first, for the new size, and then the window's new
+    // size: what the larger window uncovers is painted from the new
+    // picture, never from the old one repeated.
+    if (resized_) resized_();
+    if (closed_ || gone_) return;
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(root.x), static_cast<std::uint32_t>(root.y), root.width,
+                                   root.height};
+    xcb_configure_window(display_.connection(), id(),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         place);
+    xcb_flush(display_.connection());
 }
 
 void XcbForm::hostGone() {

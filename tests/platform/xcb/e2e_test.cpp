@@ -5,11 +5,17 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <thread>
+
+#ifdef PLORVANE_E2E_DAMAGE
+#include <xcb/damage.h>
+#endif
 
 #include "display/sample_picture.h"
 #include "files/text_file.h"
@@ -36,6 +42,7 @@ class SaverOnX : public ::testing::Test {
 protected:
     SaverOnX(int width, int height) : server(width, height) {}
     SaverOnX(const std::vector<XTestServer::Size>& screens, XTestServer::Join join) : server(screens, join) {}
+    explicit SaverOnX(XTestServer::Resizeable screen) : server(screen) {}
 
     Process start(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), PLORVANE_BIN);
@@ -159,6 +166,51 @@ TEST_F(EndToEnd, ALostDisplayEndsShowModeAndClearsTheMarker) {
     EXPECT_EQ(marker(), "0\r\n");
 }
 
+// Another program destroys the screensaver's window (a window manager's
+// kill, a tool): the run ends as a lost display ends it, so the marker and
+// its lock let the next run start.
+TEST_F(EndToEnd, AFormDestroyedByAnotherProgramEndsTheRunAsALostDisplayDoes) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    const xcb_window_t form = server.topMappedChild(server.root());
+    ASSERT_NE(form, 0u);
+    server.destroyWindow(form);
+    EXPECT_EQ(saver.wait(), std::optional<int>(1));
+    EXPECT_EQ(marker(), "0\r\n");
+
+    Process next = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    EXPECT_EQ(marker(), "987\r\n");
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(next.wait(), std::optional<int>(0));
+}
+
+// The full-screen form asks compositors to show it directly
+// (_NET_WM_BYPASS_COMPOSITOR = 1) from the moment it is made.
+TEST_F(EndToEnd, TheFullScreenFormAsksCompositorsToLetItThrough) {
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    xcb_connection_t* c = server.connection();
+    static constexpr char kName[] = "_NET_WM_BYPASS_COMPOSITOR";
+    xcb_intern_atom_reply_t* name =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    ASSERT_TRUE(name && name->atom != XCB_ATOM_NONE) << "no window holds the property";
+    const xcb_atom_t bypass = name->atom;
+    std::free(name);
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, server.topMappedChild(server.root()), bypass, XCB_ATOM_ANY, 0, 4), nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, XCB_ATOM_CARDINAL);
+    EXPECT_EQ(p->format, 32);
+    ASSERT_EQ(xcb_get_property_value_length(p), 4);
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(p), 4);
+    EXPECT_EQ(value, 1u);
+    std::free(p);
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+}
+
 // A program installed without its settings dialog (the package
 // plorvane-settings) says where to get it.
 TEST_F(EndToEnd, ConfigureWithoutTheDialogModuleSaysHowToGetIt) {
@@ -256,6 +308,60 @@ TEST_F(EndToEnd, TheSpriteDriftsAndThreeMouseMovesEndTheRun) {
     }
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
     EXPECT_EQ(marker(), "0\r\n");
+}
+
+// The drifting sprite is one window moved a frame: the server repaints what
+// the move uncovers and what it covers, the sprite's old and new squares,
+// and nothing else of the screen (a compositor copies what is damaged).
+TEST_F(EndToEnd, MovingTheSpriteDamagesOnlyItsOldAndNewSquares) {
+#ifndef PLORVANE_E2E_DAMAGE
+    GTEST_SKIP() << "the xcb DAMAGE headers are not installed";
+#else
+    writeSettings(0, 0, 50);  // fast
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+    xcb_connection_t* c = server.connection();
+    const xcb_window_t form = server.topMappedChild(server.root());
+    xcb_window_t sprite = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sprite = server.topMappedChild(form)) != 0; }));
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, sprite), nullptr);
+    ASSERT_NE(g, nullptr);
+    const int side = std::max(g->width, g->height);
+    std::free(g);
+
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!ext || !ext->present) GTEST_SKIP() << "the server has no DAMAGE";
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_damage_damage_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, form, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    // The first report is the whole window, what it showed before.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
+
+    int rectangles = 0;
+    xcb_rectangle_t largest{0, 0, 0, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if ((e->response_type & 0x7f) == ext->first_event + XCB_DAMAGE_NOTIFY) {
+            const auto& d = *reinterpret_cast<const xcb_damage_notify_event_t*>(e);
+            ++rectangles;
+            if (std::max(d.area.width, d.area.height) > std::max(largest.width, largest.height)) largest = d.area;
+        }
+        std::free(e);
+    }
+    xcb_damage_destroy(c, damage);
+    EXPECT_GT(rectangles, 20) << "the sprite hardly moved";
+    EXPECT_LE(std::max(largest.width, largest.height), side)
+        << largest.width << " x " << largest.height << " at " << largest.x << ", " << largest.y;
+
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+#endif
 }
 
 // Windows put over the screensaver later (a notification, a panel that
@@ -474,6 +580,106 @@ INSTANTIATE_TEST_SUITE_P(Joined, TwoMonitors,
                          [](const ::testing::TestParamInfo<XTestServer::Join>& info) {
                              return ::testing::PrintToString(info.param);
                          });
+
+// ---- The screen changes its size ----
+
+// The screen grows and shrinks during the run (a monitor plugged in or
+// taken away, a nested server's window resized): the picture follows it over
+// the whole new area, over a desktop in a colour the program never draws.
+struct ScreenChangeCase {
+    const char* name;
+    double mpattern, nwait4, smode2;
+    friend void PrintTo(const ScreenChangeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ResizedScreen : public SaverOnX, public ::testing::WithParamInterface<ScreenChangeCase> {
+protected:
+    static constexpr std::uint32_t kDesktop = 0x3366CC;
+
+    ResizedScreen() : SaverOnX(XTestServer::Resizeable{{640, 480}}) {}
+
+    void SetUp() override {
+        if (!XTestServer::canResize()) GTEST_SKIP() << "Xephyr is not installed";
+        ASSERT_TRUE(server.ok()) << "the X server did not start";
+        server.setRootBackground(kDesktop);
+        ASSERT_TRUE(server.xdotool({"mousemove", "5", "5"}));
+    }
+
+    // The bounding box of the pixels other than the border colour (the
+    // single shape with its frame): left, top, right, bottom, inclusive.
+    static std::array<int, 4> shapeBox(const std::vector<std::uint32_t>& img, int w, int h) {
+        std::array<int, 4> box{w, h, -1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (img[static_cast<std::size_t>(y) * w + x] != kBorderPixel) {
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+                }
+        return box;
+    }
+};
+
+TEST_P(ResizedScreen, ThePictureFollowsTheScreensNewSize) {
+    const ScreenChangeCase& c = GetParam();
+    writeSettings(c.mpattern, c.nwait4, 50, c.smode2);
+    Process saver = start({"/S"});
+    ASSERT_TRUE(pictureShown());
+
+    for (const XTestServer::Size size : {XTestServer::Size{1024, 768}, XTestServer::Size{480, 360}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_TRUE(server.resizeHostWindow(size.width, size.height));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto now = server.rootSize();
+            return now && now->width == size.width && now->height == size.height;
+        })) << "the nested screen kept its size";
+        // Covered: no pixel of the desktop shows, the new part included.
+        std::vector<std::uint32_t> img;
+        const auto covered = [&] {
+            img = server.image(server.root(), size.width, size.height);
+            return img.size() == static_cast<std::size_t>(size.width) * size.height &&
+                   std::find(img.begin(), img.end(), kDesktop) == img.end();
+        };
+        EXPECT_TRUE(waitUntil(covered)) << "the desktop shows";
+        if (c.mpattern == 1) {
+            // Tiles of 200 at a pitch of 201 from (1, 1), as far as the area
+            // goes; on the larger screen the tile at (805, 403) lies beyond
+            // the first screen and repeats the first.
+            EXPECT_TRUE(blockIsSymmetric(img, size.width, 1, 1, 199));
+            if (size.width > 1004 && size.height > 602) {
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        ASSERT_EQ(img[static_cast<std::size_t>(1 + y) * size.width + 1 + x],
+                                  img[static_cast<std::size_t>(403 + y) * size.width + 805 + x]);
+            }
+        } else if (c.smode2 == 1) {
+            // A new stationary shape, at the centre of the new area.
+            EXPECT_TRUE(waitUntil([&] {
+                const auto box = shapeBox(server.image(server.root(), size.width, size.height), size.width,
+                                          size.height);
+                return std::abs(box[0] + box[2] - size.width) <= 2 && std::abs(box[1] + box[3] - size.height) <= 2;
+            })) << "the shape is not at the centre of the new area";
+        } else {
+            // The drifting shape comes to the far parts of the new area.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const auto box = shapeBox(server.image(server.root(), size.width, size.height), size.width,
+                                              size.height);
+                    return box[2] >= size.width - 100 && box[2] < size.width;
+                },
+                std::chrono::seconds(15)))
+                << "the shape stays out of the right part of the area";
+        }
+        EXPECT_FALSE(saver.poll().has_value());
+    }
+    ASSERT_TRUE(server.xdotool({"key", "a"}));
+    EXPECT_EQ(saver.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ResizedScreen,
+                         ::testing::Values(ScreenChangeCase{"Pattern", 1, 0, 0},
+                                           ScreenChangeCase{"StationaryShape", 0, 0, 1},
+                                           ScreenChangeCase{"DriftingShape", 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ScreenChangeCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace plorvane
