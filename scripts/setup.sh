@@ -35,7 +35,7 @@ run_packages=(
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
-# wtype for keys, swayidle, and swaylock for a locker above the saver.
+# wtype for keys, swayidle, and swaylock for a locker started during a run.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
