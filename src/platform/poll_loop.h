@@ -40,6 +40,12 @@ public:
     // new call replaces the watch, fd < 0 ends it.
     void watch(int fd, std::function<void()> prepare, std::function<void(bool ready)> dispatch);
 
+    // Watches the child process `pid`: when it ends, it is reaped and
+    // `ended` runs with its exit status (128 and the signal's number when a
+    // signal ended it). One child at a time; pid < 0 ends the watch. False
+    // when the child cannot be watched (it is then left alone).
+    bool watchChild(int pid, std::function<void(int status)> ended);
+
     // The end requests of a display platform on this loop (see
     // DisplayPlatform::setEndRequestHandler). With a handler, SIGTERM,
     // SIGINT and SIGHUP no longer end the process: each one that comes runs

@@ -12,10 +12,12 @@
 #include "display/generator_picture_maker.h"
 #include "display/main_form.h"
 #include "display/sample_picture.h"
+#include "platform/file_system.h"
 #include "platform/random.h"
 #include "settings/settings_file.h"
 #include "startup/command_line.h"
 #include "startup/display_choice.h"
+#include "startup/idle_watcher.h"
 #include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
@@ -205,6 +207,54 @@ int runModule(const StartupEnvironment& env, RandomSource& random, std::uint64_t
     return platform->run();
 }
 
+int runIdle(const StartupEnvironment& env, std::uint32_t timeoutMs) {
+    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay, env.waylandShell);
+    if (!choice.error.empty()) {
+        errStream(env) << "plorvane: " << choice.error << '\n';
+        return 2;
+    }
+    // One watcher per session.
+    const std::filesystem::path folder =
+        env.runtimeDir.empty() ? env.data.root() : std::filesystem::path(env.runtimeDir);
+    FileLock lock;
+    switch (folder.empty() ? FileLock::Outcome::Unavailable
+                           : FileLock::tryLock(folder / "plorvane-idle.lock", lock)) {
+        case FileLock::Outcome::Locked:
+            break;
+        case FileLock::Outcome::HeldElsewhere:
+            errStream(env) << "plorvane: an idle watcher runs already in this session\n";
+            return 0;
+        case FileLock::Outcome::Unavailable:
+            errStream(env) << "plorvane: the idle watcher's lock cannot be taken in "
+                           << (folder.empty() ? std::string("any folder") : folder.string()) << '\n';
+            return 1;
+    }
+    std::unique_ptr<IdleSession> session;
+    for (DisplayKind kind : choice.order) {
+        const auto& open = kind == DisplayKind::Wayland ? env.openWaylandIdle : env.openX11Idle;
+        IdleOpening opening = open ? open() : IdleOpening{};
+        session = std::move(opening.session);
+        if (session) break;
+        // The display is there but the watcher cannot watch it: say why.
+        if (!opening.why.empty()) {
+            errStream(env) << "plorvane: " << opening.why << '\n';
+            return opening.status;
+        }
+    }
+    if (!session) {
+        errStream(env) << "plorvane: no display to watch for idle time (" << noDisplayReached(choice.order) << ")\n";
+        return 1;
+    }
+    IdleWatcherSetup setup;
+    setup.timeoutMs = timeoutMs;
+    setup.startSaver = env.startSaver;
+    setup.stopSaver = env.stopSaver;
+    setup.report = [&env](const std::string& line) { errStream(env) << line << '\n'; };
+    IdleWatcher watcher(*session, std::move(setup));
+    watcher.start();
+    return session->run();
+}
+
 int runConfigure(const StartupEnvironment& env, RandomSource& random) {
     if (env.dialogUnavailable) {
         if (const std::optional<std::string> why = env.dialogUnavailable()) {
@@ -270,6 +320,16 @@ Dispatch decideDispatch(const std::vector<std::string>& args, const std::string&
         d.action = StartAction::Render;
         return d;
     }
+    if (isOption(first, "idle")) {
+        if (args.size() > 2) return usageError("--idle takes one time at most");
+        const std::optional<std::uint32_t> ms = args.size() == 2 ? parseIdleTime(args[1]) : kDefaultIdleMs;
+        if (!ms)
+            return usageError("--idle takes a time from 5 seconds to 24 hours: minutes (5), or 90s, 10m, 1h; not " +
+                              args[1]);
+        d.action = StartAction::Idle;
+        d.idleMs = *ms;
+        return d;
+    }
     if (first.size() > 1 && first[0] == '-') return decideModule(args, xscreensaverWindow);
 
     // The command line as the system gives it: one text after the name.
@@ -303,6 +363,7 @@ StartupEnvironment defaultStartupEnvironment() {
     if (const char* p = std::getenv("PLORVANE_PLATFORM")) env.platformChoice = p;
     if (const char* w = std::getenv("WAYLAND_DISPLAY")) env.waylandDisplay = w;
     if (const char* w = std::getenv("PLORVANE_WAYLAND_SHELL")) env.waylandShell = w;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && r[0] == '/') env.runtimeDir = r;
 #ifdef _WIN32
     env.changePassword = [](std::uint32_t owner) { changeScreenSaverPassword(owner); };
 #endif
@@ -361,6 +422,8 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
             return 0;
         case StartAction::Module:
             return runModule(env, random, d.hostWindow, d.overrides);
+        case StartAction::Idle:
+            return runIdle(env, d.idleMs);
         default:
             return 2;
     }

@@ -14,6 +14,7 @@
 #include "drawing/surface.h"
 #include "files/data_folder.h"
 #include "platform/display_platform.h"
+#include "platform/idle_session.h"
 #include "settings/run_mode.h"
 #include "settings/settings_overrides.h"
 
@@ -30,6 +31,7 @@ enum class StartAction {
     Preview,         // "/P id"
     PasswordChange,  // "/A id"
     Module,          // --root, --window-id: inside a screen locker's window
+    Idle,            // --idle [TIME]: starts "/S" when the session is idle
 };
 
 struct Dispatch {
@@ -41,6 +43,8 @@ struct Dispatch {
     std::string error;  // UsageError: what was wrong
     // Module mode: settings given on the command line for this run.
     SettingsOverrides overrides;
+    // --idle: how long the session is idle before the saver starts.
+    std::uint32_t idleMs = 0;
 };
 
 // The decision alone. `args` are the arguments after the program's name;
@@ -50,6 +54,16 @@ Dispatch decideDispatch(const std::vector<std::string>& args, const std::string&
 // A window id as xscreensaver gives it: "0x" and hex digits, or decimal.
 // Nothing for 0, an empty text, trailing junk or a value above 32 bits.
 std::optional<std::uint64_t> parseWindowId(const std::string& text);
+
+// What opening the session's idle time for --idle gave: the session; or
+// nothing, with why not when the display was reached (empty: it was not),
+// and the status to end with (0 where another program starts savers
+// already).
+struct IdleOpening {
+    std::unique_ptr<IdleSession> session;
+    std::string why;
+    int status = 1;
+};
 
 struct StartupEnvironment {
     DataFolder data = DataFolder::fromEnvironment();
@@ -87,6 +101,20 @@ struct StartupEnvironment {
     // Null where passwords belong to the screen locker: a message says so.
     std::function<void(std::uint32_t owner)> changePassword;
     std::string xscreensaverWindow;
+    // --idle: the session's idle time from the Wayland compositor and from
+    // the X server, chosen as show mode chooses its display. Null when that
+    // display cannot be reached, or it tells no idle time, or another
+    // program starts savers there (IdleOpening). Unset: the program has no
+    // such display.
+    std::function<IdleOpening()> openWaylandIdle;
+    std::function<IdleOpening()> openX11Idle;
+    // Starts "/S" of this program as a child process (its id, or -1), and
+    // asks it to end (or kills it).
+    std::function<int()> startSaver;
+    std::function<bool(int pid, bool kill)> stopSaver;
+    // $XDG_RUNTIME_DIR: where the lock of the session's one idle watcher
+    // lies (the data folder when it is not set).
+    std::string runtimeDir;
     // The seed of the random source; none: from the time of day.
     std::optional<std::uint64_t> seed;
 };

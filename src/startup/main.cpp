@@ -10,7 +10,11 @@
 #include "startup/dispatch.h"
 
 #if defined(PLORVANE_HAVE_XCB) || defined(PLORVANE_HAVE_WAYLAND)
+#include <signal.h>
+
 #include <ostream>
+
+#include "platform/child_process.h"
 
 #include "startup/standard_streams.h"
 #endif
@@ -65,6 +69,18 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };
+#endif
+#ifdef PLORVANE_HAVE_WAYLAND
+    env.openWaylandIdle = [] {
+        plorvane::IdleOpening opening;
+        opening.session = plorvane::openWaylandIdleSession(&opening.why);
+        return opening;
+    };
+#endif
+#if defined(PLORVANE_HAVE_XCB) || defined(PLORVANE_HAVE_WAYLAND)
+    // --idle: the saver as a child process of the watcher.
+    env.startSaver = [] { return plorvane::startSelf({"/S"}); };
+    env.stopSaver = [](int pid, bool kill) { return plorvane::signalProcess(pid, kill ? SIGKILL : SIGTERM); };
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
     // The configuration dialog: Qt and its controls come in a module of

@@ -62,6 +62,37 @@ TEST(PollLoop, TheWatchedDescriptorIsDispatchedWhenItCanBeRead) {
     ::close(fds[1]);
 }
 
+TEST(PollLoop, AWatchedChildIsReapedWhenItEndsWithItsStatus) {
+    // An exit status, and a signal; the loop sleeps until the child ends.
+    struct Case {
+        const char* name;
+        int exitStatus;  // -1: killed by SIGTERM
+        int reported;
+    };
+    for (const Case& c : {Case{"exit 3", 3, 3}, Case{"SIGTERM", -1, 128 + SIGTERM}}) {
+        SCOPED_TRACE(c.name);
+        PollLoop loop;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::usleep(50000);
+            if (c.exitStatus < 0) ::pause();
+            ::_exit(c.exitStatus);
+        }
+        if (c.exitStatus < 0) loop.callAt(loop.now() + ms(100), [pid] { ::kill(pid, SIGTERM); });
+        std::vector<int> ended;
+        ASSERT_TRUE(loop.watchChild(pid, [&](int status) {
+            ended.push_back(status);
+            loop.quit(0);
+        }));
+        loop.callAt(loop.now() + 5 * kMicrosPerSecond, [&] { loop.quit(1); });
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_EQ(ended, std::vector<int>{c.reported});
+        // Reaped: no zombie is left to wait for.
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+    }
+}
+
 TEST(PollLoop, ALostConnectionEndsTheWatchAndRequestsTheEndOnce) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -85,6 +85,27 @@ TEST(Dispatch, Table) {
     }
 }
 
+TEST(Dispatch, IdleTakesOneTimeOrTheDefaultOfTenMinutes) {
+    struct Case {
+        std::vector<std::string> args;
+        StartAction action;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {{"--idle"}, StartAction::Idle, 600'000},
+        {{"--idle", "90s"}, StartAction::Idle, 90'000},
+        {{"-idle", "2"}, StartAction::Idle, 120'000},
+        {{"--idle", "2s"}, StartAction::UsageError, 0},
+        {{"--idle", "soon"}, StartAction::UsageError, 0},
+        {{"--idle", "5", "6"}, StartAction::UsageError, 0},
+    };
+    for (const Case& c : cases) {
+        const Dispatch d = decideDispatch(c.args, "");
+        EXPECT_EQ(d.action, c.action) << c.args.back();
+        EXPECT_EQ(d.idleMs, c.ms) << c.args.back();
+    }
+}
+
 TEST(Dispatch, RootTakesTheScreenLockersWindow) {
     EXPECT_EQ(decideDispatch({"--root"}, "0x2a00007").hostWindow, 0x2a00007u);
     EXPECT_EQ(decideDispatch({"-root"}, "44040199").hostWindow, 44040199u);

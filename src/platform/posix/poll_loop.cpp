@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,8 +53,21 @@ struct PollLoop::State {
     std::function<void(int)> endRequest;
     int pipeRead = -1;
     int pipeWrite = -1;
+    // The child watched: its id, a descriptor that polls readable once it
+    // has ended (pidfd), and what to call then.
+    int child = -1;
+    int childFd = -1;
+    std::function<void(int)> childEnded;
+
+    void stopChildWatch() {
+        if (childFd >= 0) ::close(childFd);
+        childFd = -1;
+        child = -1;
+        childEnded = nullptr;
+    }
 
     ~State() {
+        stopChildWatch();
         if (pipeRead >= 0) {
             if (signalPipe == pipeWrite) {
                 setDisposition(SIG_DFL);
@@ -124,6 +139,19 @@ void PollLoop::watch(int fd, std::function<void()> prepare, std::function<void(b
     state_->dispatch = fd >= 0 ? std::move(dispatch) : nullptr;
 }
 
+bool PollLoop::watchChild(int pid, std::function<void(int status)> ended) {
+    State& s = *state_;
+    s.stopChildWatch();
+    if (pid < 0) return true;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    s.child = pid;
+    s.childFd = fd;
+    s.childEnded = std::move(ended);
+    return true;
+}
+
 void PollLoop::setEndRequestHandler(std::function<void(int status)> handler) {
     State& s = *state_;
     if (!handler) {
@@ -171,12 +199,14 @@ int PollLoop::run() {
             // poll() counts whole milliseconds: wake at or after the task's time.
             timeout = wait <= 0 ? 0 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
         }
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t n = 0;
         const int watched = s.fd >= 0 ? static_cast<int>(n++) : -1;
         if (watched >= 0) fds[watched] = pollfd{s.fd, POLLIN, 0};
         const int signals = s.endRequest ? static_cast<int>(n++) : -1;
         if (signals >= 0) fds[signals] = pollfd{s.pipeRead, POLLIN, 0};
+        const int child = s.childFd >= 0 ? static_cast<int>(n++) : -1;
+        if (child >= 0) fds[child] = pollfd{s.childFd, POLLIN, 0};
         const int r = ::poll(fds, n, timeout);
         const bool failed = r < 0 && errno != EINTR;
         if (failed) {
@@ -186,6 +216,16 @@ int PollLoop::run() {
         }
         if (const auto dispatch = s.dispatch)
             dispatch(r > 0 && watched >= 0 && (fds[watched].revents & (POLLIN | POLLHUP | POLLERR)));
+        if (r > 0 && child >= 0 && (fds[child].revents & (POLLIN | POLLHUP | POLLERR)) && !quitting_) {
+            int raw = 0;
+            const pid_t reaped = ::waitpid(s.child, &raw, WNOHANG);
+            if (reaped == s.child || (reaped < 0 && errno == ECHILD)) {
+                const int status = reaped < 0 ? 1 : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+                const auto ended = s.childEnded;
+                s.stopChildWatch();
+                if (ended) ended(status);
+            }
+        }
         if (r > 0 && signals >= 0 && (fds[signals].revents & POLLIN))
             for (int signal = s.nextSignal(); signal >= 0 && !quitting_; signal = s.nextSignal())
                 if (const auto endRequest = s.endRequest) endRequest(128 + signal);

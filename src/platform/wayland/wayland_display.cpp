@@ -11,7 +11,6 @@
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -118,15 +117,12 @@ int Output::scale120(bool fractional) const {
 
 // ---- The connection ----
 
-WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell) : display_(display), shell_(shell) {
-    loop_.watch(
-        wl_display_get_fd(display_), [this] { prepare(); }, [this](bool readable) { dispatch(readable); });
-}
+WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell)
+    : display_(display), shell_(shell), pump_(std::make_unique<ConnectionPump>(display, loop_)) {}
 
 WaylandDisplay::~WaylandDisplay() {
-    loop_.watch(-1, nullptr, nullptr);
+    pump_.reset();
     loop_.setEndRequestHandler(nullptr);
-    if (reading_) wl_display_cancel_read(display_);
     // The compositor takes down whatever objects are left with the
     // connection.
     wl_display_disconnect(display_);
@@ -252,44 +248,7 @@ bool WaylandDisplay::hasOutput(std::uint32_t name) const {
 
 // ---- The event loop ----
 
-void WaylandDisplay::prepare() {
-    if (loop_.connectionWasLost()) return;
-    // Events already read (during a round trip, or queued with others) are
-    // handled before sleeping; then the connection is ready to be read.
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) {
-            loop_.connectionLost();
-            return;
-        }
-        if (loop_.quitting()) return;
-    }
-    reading_ = true;
-    // A full socket keeps the rest for the next wake (at the latest the
-    // next frame of the sprite).
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        reading_ = false;
-        loop_.connectionLost();
-    }
-}
-
-void WaylandDisplay::dispatch(bool readable) {
-    if (loop_.connectionWasLost() || !reading_) return;
-    reading_ = false;
-    if (readable) {
-        if (wl_display_read_events(display_) < 0) {
-            loop_.connectionLost();
-            return;
-        }
-    } else {
-        wl_display_cancel_read(display_);
-    }
-    if (wl_display_dispatch_pending(display_) < 0) loop_.connectionLost();
-}
-
-void WaylandDisplay::flush() {
-    if (!loop_.connectionWasLost()) wl_display_flush(display_);
-}
+void WaylandDisplay::flush() { pump_->flush(); }
 
 // ---- Forms ----
 

@@ -32,6 +32,7 @@
 #include "platform/display_platform.h"
 #include "platform/output_layout.h"
 #include "platform/poll_loop.h"
+#include "platform/wayland/connection_pump.h"
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_platform.h"
 
@@ -347,8 +348,6 @@ private:
     void bindXdgOutput(Output& output);
     // The forms follow the outputs, once the events of one batch are in.
     void scheduleRelayout();
-    void prepare();
-    void dispatch(bool readable);
     void applyCursor();
     // Input on `surface` at its surface-local (x, y), as the event its role
     // takes.
@@ -358,6 +357,7 @@ private:
     wl_display* display_;
     WaylandShell shell_;
     PollLoop loop_;
+    std::unique_ptr<ConnectionPump> pump_;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     wl_subcompositor* subcompositor_ = nullptr;
@@ -374,7 +374,6 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
     std::vector<WaylandForm*> forms_;
     bool relayoutDue_ = false;
-    bool reading_ = false;
 
     // The pointer: over which surface of ours, since which enter.
     wl_surface* pointerSurface_ = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/display_platform.h"
+#include "platform/idle_session.h"
 
 namespace plorvane {
 
@@ -22,5 +23,10 @@ enum class WaylandShell { Any, Layer, Xdg };
 // WaylandShell::Layer); `why` (when given) then says what it lacks.
 std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why = nullptr,
                                                     WaylandShell shell = WaylandShell::Any);
+
+// The session's idle time from the Wayland compositor ($WAYLAND_DISPLAY).
+// Null when none can be reached, or it tells no idle time; `why` (when
+// given) then says what it lacks.
+std::unique_ptr<IdleSession> openWaylandIdleSession(std::string* why = nullptr);
 
 }  // namespace plorvane

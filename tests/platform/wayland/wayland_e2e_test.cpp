@@ -650,6 +650,52 @@ TEST_F(ChangingOutputsOnSway, TheShapeLeavesNothingBehindOnTheOutputItLeft) {
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
+// ---- The idle watcher ----
+
+// `--idle 5s` (the shortest time it takes) on sway 1.7, which tells the
+// idle time through org_kde_kwin_idle: the saver comes after five idle
+// seconds, a key ends it, and it comes again after the next five. One
+// watcher per session; SIGTERM ends the watcher and its saver.
+TEST_F(ShowOnSway, TheIdleWatcherStartsTheSaverAfterEveryIdlePeriod) {
+    Process watcher = start({"--idle", "5s"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Process second = start({"--idle", "5s"});
+    EXPECT_EQ(second.wait(), std::optional<int>(0));
+    EXPECT_FALSE(watcher.poll().has_value());
+    auto quiet = std::chrono::steady_clock::now();
+    for (int period = 1; period <= 2; ++period) {
+        SCOPED_TRACE(period);
+        ASSERT_TRUE(pictureShown()) << sway.log("plorvane-1.log") << sway.compositorLogTail();
+        EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(3000));
+        EXPECT_EQ(marker(), "987\r\n");
+        const Screenshot s = sway.screenshot();
+        EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), kEmptyPixel), 0);
+        ASSERT_TRUE(sway.typeKey("a"));
+        quiet = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil([this] { return marker() == "0\r\n"; }));
+        EXPECT_TRUE(waitUntil([this] { return sway.screenshot().at(0, 0) == kEmptyPixel; }));
+    }
+    ASSERT_TRUE(pictureShown());
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+    EXPECT_EQ(marker(), "0\r\n");
+    EXPECT_TRUE(waitUntil([this] { return sway.screenshot().at(0, 0) == kEmptyPixel; }));
+}
+
+// A key every second holds the saver back; once the keys stop, it comes.
+TEST_F(ShowOnSway, InputHoldsTheIdleWatcherBack) {
+    Process watcher = start({"--idle", "5s"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(9);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(sway.typeKey("Shift_L"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_NE(marker(), "987\r\n") << "the saver came during the input";
+    }
+    EXPECT_TRUE(pictureShown()) << sway.log("plorvane-1.log");
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+}
+
 // ---- Without a display ----
 
 // Neither a Wayland compositor nor an X server: one line naming both
