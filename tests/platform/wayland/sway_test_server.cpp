@@ -61,10 +61,12 @@ SwayTestServer::SwayTestServer(const std::string& config) : user_(sessionUser())
     fs::create_directories(runtime_ / "data");
     fs::copy_file(PLORVANE_BIN, program());
     fs::copy_file(PLORVANE_VIRTUAL_POINTER_BIN, runtime_ / "bin" / "virtual_pointer");
+    fs::copy_file(PLORVANE_IDLE_INHIBITOR_BIN, runtime_ / "bin" / "idle_inhibitor");
     {
         std::ofstream(runtime_ / "config") << config << '\n';
     }
     for (const fs::path& p : {runtime_, runtime_ / "bin", runtime_ / "data", program(), runtime_ / "bin" / "virtual_pointer",
+                              runtime_ / "bin" / "idle_inhibitor",
                               runtime_ / "config"})
         giveTo(p, *user_);
     ::chmod(runtime_.c_str(), 0700);
@@ -172,6 +174,10 @@ Screenshot SwayTestServer::grab(std::vector<std::string> grim) {
 
 bool SwayTestServer::typeKey(const std::string& key) {
     return run({PLORVANE_WTYPE_BIN, "-s", "300", "-k", key});
+}
+
+Process SwayTestServer::idleInhibitor(int milliseconds) {
+    return start({(runtime_ / "bin" / "idle_inhibitor").string(), std::to_string(milliseconds)});
 }
 
 Process SwayTestServer::mouse(const std::vector<std::string>& steps) {

@@ -80,6 +80,9 @@ public:
     // keyboard appears first and the key follows a moment later: a key of
     // a keyboard that comes and goes at once may reach no client.
     bool typeKey(const std::string& key);
+    // Starts an application that holds the idle time back for this long
+    // (idle_inhibitor.cpp).
+    Process idleInhibitor(int milliseconds);
     // Starts the virtual mouse (virtual_pointer.cpp) with these steps.
     Process mouse(const std::vector<std::string>& steps);
     // Runs swaymsg with these arguments; true when it succeeded.

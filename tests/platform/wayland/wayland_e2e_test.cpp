@@ -696,6 +696,24 @@ TEST_F(ShowOnSway, InputHoldsTheIdleWatcherBack) {
     EXPECT_EQ(watcher.wait(), std::optional<int>(0));
 }
 
+// An application's idle inhibitor (a video player's, say) holds the saver
+// back for as long as it lasts; once it ends, the saver comes.
+TEST_F(ShowOnSway, AnIdleInhibitorHoldsTheIdleWatcherBack) {
+    Process player = sway.idleInhibitor(9000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(player.poll().has_value()) << sway.log("idle_inhibitor-1.log");
+    Process watcher = start({"--idle", "5s"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_NE(marker(), "987\r\n") << "the saver came while the inhibitor held it back";
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_EQ(player.wait(), std::optional<int>(0));
+    EXPECT_TRUE(pictureShown()) << sway.log("plorvane-2.log");
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+}
+
 // ---- Without a display ----
 
 // Neither a Wayland compositor nor an X server: one line naming both
