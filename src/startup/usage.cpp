@@ -18,6 +18,10 @@ std::string usageText() {
            "                                  run inside $XSCREENSAVER_WINDOW, else on the root window\n"
            "       plorvane --window-id ID [OPTION...]\n"
            "                                  run inside window ID (0x... or decimal)\n"
+#ifndef _WIN32
+           "       plorvane --idle [TIME]     start /S after TIME without input (5 = minutes, 90s, 1h;\n"
+           "                                  default 10 minutes)\n"
+#endif
            "       plorvane --render FILE [--size WxH] [--seed N]\n"
            "                                  write the first picture to FILE (.png or .bmp)\n"
            "       plorvane --help | --version\n"
