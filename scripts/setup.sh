@@ -35,7 +35,8 @@ run_packages=(
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
-# wtype for keys, swayidle, and swaylock for a locker started during a run.
+# wtype for keys, swayidle, and swaylock for a locker started during a run;
+# the locale definitions, for a locale with a decimal comma (made below).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
@@ -43,6 +44,7 @@ test_packages=(
   time x11-utils
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
+  locales
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(
@@ -58,6 +60,15 @@ bash scripts/install-packages.sh "${wanted[@]}"
 # the compositor and the program as this unprivileged user.
 if [ "$what" = all ] && [ "$(id -u)" -eq 0 ] && ! id plorvane-test >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin plorvane-test
+fi
+
+# The number tests read and write in a locale whose decimal point is a comma.
+if [ "$what" = all ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  elif command -v sudo >/dev/null; then
+    sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  fi
 fi
 
 if [ "$what" = run ]; then

@@ -1,10 +1,11 @@
 #include "files/text_file.h"
 
-#include <charconv>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "files/decimal_number.h"
 #include "platform/file_system.h"
 
 namespace plorvane {
@@ -102,12 +103,12 @@ double leadingNumber(std::string_view text) {
         }
     }
     double value = 0.0;
-    const auto result = std::from_chars(text.data() + start, text.data() + i, value);
-    if (result.ec == std::errc::result_out_of_range) {
+    const DecimalRead result = readDecimal(text.data() + start, text.data() + i, value);
+    if (result.error == std::errc::result_out_of_range) {
         // Too small rounds to zero; too large has no value a field can hold.
         return 0.0;
     }
-    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    if (result.error != std::errc() || !std::isfinite(value)) return 0.0;
     return negative ? -value : value;
 }
 
@@ -126,9 +127,8 @@ std::string formatNumber(double v) {
     if (!std::isfinite(v) || v == 0.0) return " 0";  // also -0
     char buf[64];
     buf[0] = v < 0 ? '-' : ' ';
-    const auto result =
-        std::to_chars(buf + 1, buf + sizeof buf, std::fabs(v), std::chars_format::general, 15);
-    return std::string(buf, result.ptr);
+    const char* end = writeDecimal(buf + 1, buf + sizeof buf, std::fabs(v), 15);
+    return std::string(static_cast<const char*>(buf), end ? end : buf + 1);
 }
 
 void LineWriter::line(std::initializer_list<double> values) {

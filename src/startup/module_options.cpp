@@ -1,9 +1,10 @@
 #include "startup/module_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <optional>
+
+#include "files/decimal_number.h"
 
 namespace plorvane {
 
@@ -21,8 +22,8 @@ struct OptionEntry {
 std::optional<double> number(std::string_view text) {
     double v = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(v)) return std::nullopt;
+    const DecimalRead read = readDecimal(text.data(), end, v);
+    if (text.empty() || read.error != std::errc{} || read.end != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
