@@ -34,7 +34,10 @@ run_packages=(
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
-# wtype for keys, swayidle, and swaylock for a locker above the saver.
+# wtype for keys, swayidle, and swaylock for a locker above the saver; and a
+# headless KWin (kwin-wayland) with a session bus of its own (dbus-daemon),
+# libdbus-1 for its screenshots' client and plasma-wayland-protocols for the
+# XML of its fake input, the tests' keys.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr
@@ -42,6 +45,7 @@ test_packages=(
   time x11-utils
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
+  kwin-wayland dbus-daemon libdbus-1-dev plasma-wayland-protocols
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(
@@ -54,7 +58,7 @@ wanted=("${run_packages[@]}")
 bash scripts/install-packages.sh "${wanted[@]}"
 
 # Sway refuses to run as root: as root, the Wayland end-to-end tests run
-# the compositor and the program as this unprivileged user.
+# the compositor (sway or KWin) and the program as this unprivileged user.
 if [ "$what" = all ] && [ "$(id -u)" -eq 0 ] && ! id plorvane-test >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin plorvane-test
 fi

@@ -1,0 +1,137 @@
+// The real program on a private headless KWin, with no X server: show mode
+// on KWin's one output at scale 1 and at a fractional scale, above KWin's
+// own windows, ended by a key; checked on KWin's screenshots.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "support/display_settings.h"
+#include "support/temp_dir.h"
+#include "kwin_test_server.h"
+
+namespace plorvane {
+namespace {
+
+using testing::blockIsSymmetric;
+using testing::kBorderPixel;
+using testing::KWinTestServer;
+using testing::kKWinEmptyPixel;
+using testing::Process;
+using testing::readFile;
+using testing::Screenshot;
+using testing::waitUntil;
+
+// The size of KWin's output in the layout.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The places within the pitch of 201 of the columns (or rows) of a shot
+// wholly in the border colour: the free line between the pattern's tiles,
+// with the tiles' own edges where the shape touches them.
+std::set<int> gridLines(const Screenshot& s, bool rows) {
+    std::set<int> lines;
+    const int length = rows ? s.width : s.height;
+    const int across = rows ? s.height : s.width;
+    for (int i = 0; i < across; ++i) {
+        bool whole = true;
+        for (int j = 0; j < length && whole; ++j) whole = (rows ? s.at(j, i) : s.at(i, j)) == kBorderPixel;
+        if (whole) lines.insert(i % 201);
+    }
+    return lines;
+}
+
+std::string marker(const KWinTestServer& kwin) { return readFile(kwin.dataDir() / "Plorvane.tempfile"); }
+
+// The screen wholly covered: the border colour in the top left corner and
+// nowhere KWin's empty workspace.
+bool covered(const Screenshot& s) {
+    return s.width > 0 && s.at(0, 0) == kBorderPixel &&
+           std::count(s.pixels.begin(), s.pixels.end(), kKWinEmptyPixel) == 0;
+}
+
+// ---- Show mode at each scale ----
+
+// KWin's one output at a scale: its pixels are the layout's times the
+// scale.
+struct Scale {
+    double factor;
+    int pixelWidth;
+    int pixelHeight;
+};
+
+void PrintTo(const Scale& s, std::ostream* os) { *os << "scale " << s.factor; }
+
+class ShowOnKWin : public ::testing::TestWithParam<Scale> {
+protected:
+    void SetUp() override {
+        if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
+        ASSERT_TRUE(kwin.ok()) << kwin.why();
+    }
+
+    KWinTestServer kwin{kWidth, kHeight, GetParam().factor};
+};
+
+// "/S" covers the output with the pattern, each of the picture's pixels one
+// of the screen's at any scale: no settings file, so tiles of 200 at a
+// pitch of 201 from (1, 1), with outlines one pixel wide. A key ends it.
+TEST_P(ShowOnKWin, ShowModeCoversTheOutputPixelForPixelAndAKeyEndsIt) {
+    const Scale scale = GetParam();
+    const Screenshot empty = kwin.screenshot();
+    ASSERT_EQ(empty.width, scale.pixelWidth) << kwin.lastFailure();
+    ASSERT_EQ(empty.height, scale.pixelHeight);
+    ASSERT_EQ(empty.at(0, 0), kKWinEmptyPixel) << "KWin's empty workspace has another colour";
+
+    Process saver = kwin.start({kwin.program().string(), "/S"});
+    ASSERT_TRUE(waitUntil([this] { return covered(kwin.screenshot()); }))
+        << "the saver does not cover the output; the saver said: " << kwin.log("plorvane-1.log") << "\n"
+        << kwin.compositorLogTail();
+    EXPECT_EQ(marker(kwin), "987\r\n");
+
+    const Screenshot s = kwin.screenshot();
+    ASSERT_EQ(s.width, scale.pixelWidth);
+    ASSERT_EQ(s.height, scale.pixelHeight);
+    EXPECT_TRUE(blockIsSymmetric(s.pixels, s.width, 1, 1, 199));
+    // The tiles repeat at a pitch of 201 screen pixels up to the far
+    // corner (a picture stretched by the scale would repeat at 201 times
+    // the scale).
+    const int lastX = 1 + 201 * ((s.width - 201) / 201);
+    const int lastY = 1 + 201 * ((s.height - 201) / 201);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(s.at(1 + x, 1 + y), s.at(lastX + x, 1 + y)) << x << ", " << y;
+            ASSERT_EQ(s.at(1 + x, 1 + y), s.at(1 + x, lastY + y)) << x << ", " << y;
+        }
+    // The grid lines lie every 201 screen pixels, one pixel wide, at the
+    // same places across and down (the tile is symmetric).
+    const std::set<int> columns = gridLines(s, false);
+    EXPECT_TRUE(columns.count(0)) << "no line at the left edge";
+    EXPECT_LT(columns.size(), 10u);
+    EXPECT_EQ(gridLines(s, true), columns);
+    for (int x = 0; x < s.width; x += 201) EXPECT_EQ(s.at(x, 100), kBorderPixel) << x;
+
+    ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
+    EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
+    EXPECT_EQ(marker(kwin), "0\r\n");
+    // KWin shows its empty workspace again.
+    EXPECT_TRUE(waitUntil([this] {
+        const Screenshot after = kwin.screenshot();
+        return after.width > 0 && after.at(0, 0) == kKWinEmptyPixel;
+    })) << kwin.compositorLogTail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ShowOnKWin,
+                         ::testing::Values(Scale{1, kWidth, kHeight}, Scale{1.5, kWidth * 3 / 2, kHeight * 3 / 2}),
+                         [](const ::testing::TestParamInfo<Scale>& info) {
+                             return info.param.factor == 1 ? std::string("One") : std::string("OneAndAHalf");
+                         });
+
+}  // namespace
+}  // namespace plorvane
