@@ -117,7 +117,11 @@ TEST_P(ShowOnKWin, ShowModeCoversTheOutputPixelForPixelAndAKeyEndsIt) {
     EXPECT_EQ(gridLines(s, true), columns);
     for (int x = 0; x < s.width; x += 201) EXPECT_EQ(s.at(x, 100), kBorderPixel) << x;
 
-    ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
+    // KWin 5.27 gives the keys to the new window although the saver asked
+    // for them alone (exclusive keyboard interactivity): a key would end
+    // the window beneath. A click reaches the surface under the pointer,
+    // the saver, and gives it the keys back.
+    ASSERT_TRUE(kwin.click()) << kwin.lastFailure();
     EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
     EXPECT_EQ(marker(kwin), "0\r\n");
     // KWin shows its empty workspace again.
@@ -132,6 +136,64 @@ INSTANTIATE_TEST_SUITE_P(Scales, ShowOnKWin,
                          [](const ::testing::TestParamInfo<Scale>& info) {
                              return info.param.factor == 1 ? std::string("One") : std::string("OneAndAHalf");
                          });
+
+// ---- Above KWin's windows ----
+
+class SaverOnKWin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
+        ASSERT_TRUE(kwin.ok()) << kwin.why();
+    }
+
+    // A settings file in `dir` (made and handed to the session's user).
+    void writeSettings(const std::filesystem::path& dir, double mpattern, double nwait4, int timebl) {
+        std::filesystem::create_directories(dir);
+        kwin.handOver(dir);
+        ASSERT_TRUE(writeFileAtomically(dir / "Plorvane.settings",
+                                        testing::displaySettingsText(mpattern, nwait4, timebl)));
+        kwin.handOver(dir / "Plorvane.settings");
+    }
+
+    KWinTestServer kwin{kWidth, kHeight};
+};
+
+// Show mode is on the overlay layer, above every window of KWin's: a
+// full-screen window that opens during the run (a second saver with its
+// own data folder, on the xdg shell; KWin stacks an active full-screen
+// window above its panels and the layer shell's top layer) stays beneath
+// it, and shows once the saver ends.
+TEST_F(SaverOnKWin, AFullScreenWindowOpenedDuringTheRunStaysBeneath) {
+    writeSettings(kwin.dataDir(), 1, 1, 50);  // a pattern that stands still for 50 s
+    Process saver = kwin.start({kwin.program().string(), "/S"});
+    ASSERT_TRUE(waitUntil([this] { return covered(kwin.screenshot()); })) << kwin.compositorLogTail();
+    const Screenshot before = kwin.screenshot();
+
+    const std::filesystem::path otherData = kwin.runtimeDir() / "other";
+    writeSettings(otherData, 1, 1, 50);
+    Process window = kwin.start({kwin.program().string(), "/S"},
+                                {"PLORVANE_HOME=" + otherData.string(), "PLORVANE_WAYLAND_SHELL=xdg"});
+    ASSERT_TRUE(waitUntil([&] { return readFile(otherData / "Plorvane.tempfile") == "987\r\n"; }))
+        << kwin.log("plorvane-2.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(window.poll().has_value()) << kwin.log("plorvane-2.log");
+    EXPECT_EQ(kwin.screenshot().pixels, before.pixels) << "something shows above the saver";
+
+    // KWin 5.27 gives the keys to the new window although the saver asked
+    // for them alone (exclusive keyboard interactivity): a key would end
+    // the window beneath. A click reaches the surface under the pointer,
+    // the saver, and gives it the keys back.
+    ASSERT_TRUE(kwin.click()) << kwin.lastFailure();
+    EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
+    EXPECT_EQ(marker(kwin), "0\r\n");
+    // The window was there all along, beneath: its own pattern shows now.
+    EXPECT_TRUE(waitUntil([&] {
+        const Screenshot s = kwin.screenshot();
+        return covered(s) && s.pixels != before.pixels;
+    })) << kwin.compositorLogTail();
+    window.signal(SIGTERM);
+    EXPECT_EQ(window.wait(), std::optional<int>(128 + SIGTERM));
+}
 
 }  // namespace
 }  // namespace plorvane
