@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "support/display_settings.h"
@@ -33,19 +34,33 @@ using testing::waitUntil;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// The places within the pitch of 201 of the columns (or rows) of a shot
-// wholly in the border colour: the free line between the pattern's tiles,
-// with the tiles' own edges where the shape touches them.
-std::set<int> gridLines(const Screenshot& s, bool rows) {
-    std::set<int> lines;
+// The columns (or rows) of a shot wholly in the border colour: the free
+// line between the pattern's tiles, with the tiles' own edges where the
+// shape touches them.
+std::vector<int> gridLines(const Screenshot& s, bool rows) {
+    std::vector<int> lines;
     const int length = rows ? s.width : s.height;
     const int across = rows ? s.height : s.width;
     for (int i = 0; i < across; ++i) {
         bool whole = true;
         for (int j = 0; j < length && whole; ++j) whole = (rows ? s.at(j, i) : s.at(i, j)) == kBorderPixel;
-        if (whole) lines.insert(i % 201);
+        if (whole) lines.push_back(i);
     }
     return lines;
+}
+
+// Their places within the pitch of 201.
+std::set<int> withinPitch(const std::vector<int>& lines) {
+    std::set<int> places;
+    for (int i : lines) places.insert(i % 201);
+    return places;
+}
+
+// The first of them, for a failure's message.
+std::string listed(const std::vector<int>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < 24; ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+    return lines.size() > 24 ? text + ", ..." : text;
 }
 
 std::string marker(const KWinTestServer& kwin) { return readFile(kwin.dataDir() / "Plorvane.tempfile"); }
@@ -98,10 +113,20 @@ TEST_P(ShowOnKWin, ShowModeCoversTheOutputPixelForPixelAndAKeyEndsIt) {
     const Screenshot s = kwin.screenshot();
     ASSERT_EQ(s.width, scale.pixelWidth);
     ASSERT_EQ(s.height, scale.pixelHeight);
+    // The grid lines lie every 201 screen pixels, one pixel wide (a
+    // picture stretched by the scale would have them every 201 times the
+    // scale), at the same places across and down (the tile is symmetric).
+    const std::vector<int> columns = gridLines(s, false);
+    const std::vector<int> rows = gridLines(s, true);
+    const std::string where = "the grid's columns lie at " + listed(columns) + "; its rows at " + listed(rows);
+    std::vector<int> missing;
+    for (int x = 0; x < s.width; x += 201)
+        if (std::count(columns.begin(), columns.end(), x) == 0) missing.push_back(x);
+    EXPECT_TRUE(missing.empty()) << "no line at x = " << listed(missing) << "; " << where;
+    EXPECT_LT(withinPitch(columns).size(), 10u) << where;
+    EXPECT_EQ(withinPitch(rows), withinPitch(columns)) << where;
+    // The tile is symmetric and repeats at that pitch up to the far corner.
     EXPECT_TRUE(blockIsSymmetric(s.pixels, s.width, 1, 1, 199));
-    // The tiles repeat at a pitch of 201 screen pixels up to the far
-    // corner (a picture stretched by the scale would repeat at 201 times
-    // the scale).
     const int lastX = 1 + 201 * ((s.width - 201) / 201);
     const int lastY = 1 + 201 * ((s.height - 201) / 201);
     for (int y = 0; y < 200; ++y)
@@ -109,19 +134,8 @@ TEST_P(ShowOnKWin, ShowModeCoversTheOutputPixelForPixelAndAKeyEndsIt) {
             ASSERT_EQ(s.at(1 + x, 1 + y), s.at(lastX + x, 1 + y)) << x << ", " << y;
             ASSERT_EQ(s.at(1 + x, 1 + y), s.at(1 + x, lastY + y)) << x << ", " << y;
         }
-    // The grid lines lie every 201 screen pixels, one pixel wide, at the
-    // same places across and down (the tile is symmetric).
-    const std::set<int> columns = gridLines(s, false);
-    EXPECT_TRUE(columns.count(0)) << "no line at the left edge";
-    EXPECT_LT(columns.size(), 10u);
-    EXPECT_EQ(gridLines(s, true), columns);
-    for (int x = 0; x < s.width; x += 201) EXPECT_EQ(s.at(x, 100), kBorderPixel) << x;
 
-    // KWin 5.27 gives the keys to the new window although the saver asked
-    // for them alone (exclusive keyboard interactivity): a key would end
-    // the window beneath. A click reaches the surface under the pointer,
-    // the saver, and gives it the keys back.
-    ASSERT_TRUE(kwin.click()) << kwin.lastFailure();
+    ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
     EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
     EXPECT_EQ(marker(kwin), "0\r\n");
     // KWin shows its empty workspace again.
