@@ -6,6 +6,7 @@
 //   fake_input STEP...
 //     key CODE      a press and, 100 ms later, a release of the key with
 //                   this evdev code (30 is A, 57 the space bar)
+//     move DX DY    the pointer moved by (DX, DY)
 //     click         a press and a release of the left button
 //     wait MS       a pause
 //
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
             pause(display, 100);
             org_kde_kwin_fake_input_keyboard_key(g.input, code, WL_KEYBOARD_KEY_STATE_RELEASED);
             i += 1;
+        } else if (step == "move") {
+            org_kde_kwin_fake_input_pointer_motion(g.input, wl_fixed_from_int(std::atoi(arg(1))),
+                                                   wl_fixed_from_int(std::atoi(arg(2))));
+            i += 2;
         } else if (step == "click") {
             org_kde_kwin_fake_input_button(g.input, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
             pause(display, 50);

@@ -142,7 +142,7 @@ bool KWinTestServer::typeKey(int code) {
 }
 
 bool KWinTestServer::click() {
-    return runHelper({(runtime_ / "bin" / "fake_input").string(), "click"});
+    return runHelper({(runtime_ / "bin" / "fake_input").string(), "move", "1", "0", "wait", "100", "click"});
 }
 
 std::string KWinTestServer::compositorLogTail(std::size_t lines) const {

@@ -73,7 +73,11 @@ public:
     Screenshot screenshot();
     // Presses and releases a key (an evdev code) through fake input.
     bool typeKey(int code);
-    // Presses and releases the left mouse button through fake input.
+    // Moves the pointer by a pixel, then presses and releases the left
+    // mouse button, through fake input. KWin 5.27 picks the surface under
+    // a pointer that has not moved since that surface appeared only on the
+    // next pointer event, and may then send it the release alone: the move
+    // is that event.
     bool click();
     // What the last helper that failed said.
     const std::string& lastFailure() const { return lastFailure_; }
