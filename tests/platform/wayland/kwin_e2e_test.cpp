@@ -72,6 +72,29 @@ bool covered(const Screenshot& s) {
            std::count(s.pixels.begin(), s.pixels.end(), kKWinEmptyPixel) == 0;
 }
 
+// KWin with its output at `scale`, and the program's data folder in its
+// session.
+class SaverOnKWin : public ::testing::Test {
+protected:
+    explicit SaverOnKWin(double scale = 1) : kwin(kWidth, kHeight, scale) {}
+
+    void SetUp() override {
+        if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
+        ASSERT_TRUE(kwin.ok()) << kwin.why();
+    }
+
+    // A settings file in `dir` (made and handed to the session's user).
+    void writeSettings(const std::filesystem::path& dir, double mpattern, double nwait4, int timebl) {
+        std::filesystem::create_directories(dir);
+        kwin.handOver(dir);
+        ASSERT_TRUE(writeFileAtomically(dir / "Plorvane.settings",
+                                        testing::displaySettingsText(mpattern, nwait4, timebl)));
+        kwin.handOver(dir / "Plorvane.settings");
+    }
+
+    KWinTestServer kwin;
+};
+
 // ---- Show mode at each scale ----
 
 // KWin's one output at a scale: its pixels are the layout's times the
@@ -84,14 +107,9 @@ struct Scale {
 
 void PrintTo(const Scale& s, std::ostream* os) { *os << "scale " << s.factor; }
 
-class ShowOnKWin : public ::testing::TestWithParam<Scale> {
+class ShowOnKWin : public SaverOnKWin, public ::testing::WithParamInterface<Scale> {
 protected:
-    void SetUp() override {
-        if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
-        ASSERT_TRUE(kwin.ok()) << kwin.why();
-    }
-
-    KWinTestServer kwin{kWidth, kHeight, GetParam().factor};
+    ShowOnKWin() : SaverOnKWin(GetParam().factor) {}
 };
 
 // "/S" covers the output with the pattern, each of the picture's pixels one
@@ -152,25 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Scales, ShowOnKWin,
                          });
 
 // ---- Above KWin's windows ----
-
-class SaverOnKWin : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
-        ASSERT_TRUE(kwin.ok()) << kwin.why();
-    }
-
-    // A settings file in `dir` (made and handed to the session's user).
-    void writeSettings(const std::filesystem::path& dir, double mpattern, double nwait4, int timebl) {
-        std::filesystem::create_directories(dir);
-        kwin.handOver(dir);
-        ASSERT_TRUE(writeFileAtomically(dir / "Plorvane.settings",
-                                        testing::displaySettingsText(mpattern, nwait4, timebl)));
-        kwin.handOver(dir / "Plorvane.settings");
-    }
-
-    KWinTestServer kwin{kWidth, kHeight};
-};
 
 // Show mode is on the overlay layer, above every window of KWin's: a
 // full-screen window that opens during the run (a second saver with its
