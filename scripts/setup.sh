@@ -18,12 +18,13 @@ esac
 
 # Building and running the program: the compiler and build tools, libxcb
 # with its MIT-SHM and RandR extensions (the X11 display), libwayland-client
-# with wayland-scanner and the protocols' XML (the Wayland display), and for
+# with wayland-scanner and the protocols' XML, KDE's among them (the
+# Wayland display), and for
 # the configuration dialog Qt 6 on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols
+  libwayland-dev wayland-protocols plasma-wayland-protocols
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
@@ -36,7 +37,11 @@ run_packages=(
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
 # wtype for keys, swayidle, and swaylock for a locker started during a run;
-# the locale definitions, for a locale with a decimal comma (made below).
+# a headless KWin (kwin-wayland) with a session bus of its own
+# (dbus-daemon), libdbus-1 for its screenshots' client and the XML of its
+# fake input, the tests' keys (plasma-wayland-protocols, a build package
+# too); and the locale definitions, for a locale with a decimal comma (made
+# below).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
@@ -44,6 +49,7 @@ test_packages=(
   time x11-utils
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
+  kwin-wayland dbus-daemon libdbus-1-dev
   locales
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
@@ -57,7 +63,7 @@ wanted=("${run_packages[@]}")
 bash scripts/install-packages.sh "${wanted[@]}"
 
 # Sway refuses to run as root: as root, the Wayland end-to-end tests run
-# the compositor and the program as this unprivileged user.
+# the compositor (sway or KWin) and the program as this unprivileged user.
 if [ "$what" = all ] && [ "$(id -u)" -eq 0 ] && ! id plorvane-test >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin plorvane-test
 fi

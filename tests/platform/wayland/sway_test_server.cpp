@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,20 +16,7 @@ namespace plorvane::testing {
 
 namespace fs = std::filesystem;
 
-std::optional<ProcessUser> sessionUser() {
-    if (::geteuid() != 0) return ProcessUser{::getuid(), ::getgid(), false};
-    const passwd* pw = ::getpwnam("plorvane-test");
-    if (!pw) return std::nullopt;
-    return ProcessUser{pw->pw_uid, pw->pw_gid, true};
-}
-
-// ---- SwayTestServer ----
-
 namespace {
-
-void giveTo(const fs::path& path, const ProcessUser& user) {
-    if (user.switchTo && ::chown(path.c_str(), user.uid, user.gid) != 0) std::abort();
-}
 
 // The first entry of `dir` whose name starts with `prefix` and does not end
 // with `notSuffix`.
@@ -144,32 +130,16 @@ std::string SwayTestServer::compositorLogTail(std::size_t lines) const {
     std::string said;
     if (all.find("Failed to allocate") != std::string::npos)
         said = "the compositor cannot allocate buffers (is /dev/shm writable?); ";
-    std::size_t at = all.size();
-    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = all.rfind('\n', at - 1);
-    return said + "the compositor's log ends:\n" + all.substr(at == std::string::npos ? 0 : at + 1);
+    return said + "the compositor's log ends:\n" + lastLines(all, lines);
 }
 
 Screenshot SwayTestServer::grab(std::vector<std::string> grim) {
-    Screenshot shot;
     const fs::path file = runtime_ / "shot.ppm";
     std::error_code ec;
     fs::remove(file, ec);
     grim.push_back(file.string());
-    if (!run(grim)) return shot;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (!in || magic != "P6" || maxval != 255 || w <= 0 || h <= 0) return shot;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return shot;
-    shot.width = w;
-    shot.height = h;
-    shot.pixels.resize(static_cast<std::size_t>(w) * h);
-    for (std::size_t i = 0; i < shot.pixels.size(); ++i)
-        shot.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    return shot;
+    if (!run(grim)) return {};
+    return readPpm(file);
 }
 
 bool SwayTestServer::typeKey(const std::string& key) {

@@ -22,22 +22,12 @@
 
 #include "support/end_to_end.h"
 #include "support/temp_dir.h"
+#include "wayland_test_session.h"
 
 namespace plorvane::testing {
 
 // What sway shows where no window is (its clear colour, with no wallpaper).
 inline constexpr std::uint32_t kEmptyPixel = 0x3F3F3F;
-
-// The user the session's programs run as; nothing when running as root and
-// the test user is missing.
-std::optional<ProcessUser> sessionUser();
-
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row-major
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 class SwayTestServer {
 public:
