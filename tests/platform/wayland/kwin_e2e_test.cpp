@@ -208,5 +208,27 @@ TEST_F(SaverOnKWin, AFullScreenWindowOpenedDuringTheRunStaysBeneath) {
     EXPECT_EQ(window.wait(), std::optional<int>(128 + SIGTERM));
 }
 
+// ---- The idle watcher ----
+
+// KWin 5.27 tells the idle time through ext_idle_notifier_v1: `--idle 5s`
+// (the shortest time it takes) starts the saver after five idle seconds, a
+// key ends it, and it comes again after the next five.
+TEST_F(SaverOnKWin, TheIdleWatcherStartsTheSaverAfterEveryIdlePeriod) {
+    Process watcher = kwin.start({kwin.program().string(), "--idle", "5s"});
+    for (int period = 1; period <= 2; ++period) {
+        SCOPED_TRACE(period);
+        const auto quiet = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitUntil([&] { return covered(kwin.screenshot()); }, std::chrono::seconds(15)))
+            << kwin.log("plorvane-1.log") << kwin.compositorLogTail();
+        EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(3000));
+        EXPECT_EQ(marker(kwin), "987\r\n");
+        ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
+        EXPECT_TRUE(waitUntil([&] { return marker(kwin) == "0\r\n"; }));
+        EXPECT_TRUE(waitUntil([&] { return !covered(kwin.screenshot()); }));
+    }
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+}
+
 }  // namespace
 }  // namespace plorvane
