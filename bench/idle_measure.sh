@@ -74,18 +74,22 @@ echo "over ${seconds} s each; clock ticks of 1/100 s; load before: $(cut -d' ' -
 echo "| session | server alone | server with the watcher | the watcher | watcher's peak RSS |"
 echo "|---|---|---|---|---|"
 read -r alone with own rss < <(measure "$sway" WAYLAND_DISPLAY="$(basename "$(ls "$run"/wayland-? | head -n1)")")
-printf '| Wayland (sway 1.7) | %s | %s | %s | %.1f MB |\n' "$alone" "$with" "$own" "$(echo "$rss / 1024" | bc -l)"
+printf '| Wayland (sway 1.7) | %s | %s | %s | %s MB |\n' "$alone" "$with" "$own" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
 
 Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$work/xvfb-display" 2>/dev/null &
 xvfb=$!
 pids+=("$xvfb")
 for _ in $(seq 100); do [ -s "$work/xvfb-display" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/xvfb-display")"
-# Whether this build watches X11 at all: it ends at once, naming no display.
-if setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
-    PATH=/usr/bin:/bin PLORVANE_HOME="$run/data" DISPLAY="$display" timeout 2 "$run/bin/plorvane" --idle 10m 2>/dev/null; then
+# Whether this build watches X11 at all: a watcher still waiting after two
+# seconds does (timeout's status 124); one that cannot watch ends at once.
+status=0
+setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
+  PATH=/usr/bin:/bin PLORVANE_HOME="$run/data" DISPLAY="$display" timeout 2 "$run/bin/plorvane" --idle 10m \
+  2>/dev/null || status=$?
+if [ "$status" -ne 124 ]; then
   echo "| X11 (Xvfb) | - | - | - | this build does not watch X11 |"
 else
   read -r alone with own rss < <(measure "$xvfb" DISPLAY="$display")
-  printf '| X11 (Xvfb) | %s | %s | %s | %.1f MB |\n' "$alone" "$with" "$own" "$(echo "$rss / 1024" | bc -l)"
+  printf '| X11 (Xvfb) | %s | %s | %s | %s MB |\n' "$alone" "$with" "$own" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
 fi
