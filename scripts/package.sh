@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols plasma-wayland-protocols
+  libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
   # cpack's DEB generator: dpkg-shlibdeps (dependencies), file, strip
   dpkg-dev file binutils
 )

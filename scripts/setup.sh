@@ -19,12 +19,13 @@ esac
 # Building and running the program: the compiler and build tools, libxcb
 # with its MIT-SHM and RandR extensions (the X11 display), libwayland-client
 # with wayland-scanner and the protocols' XML, KDE's among them (the
-# Wayland display), and for
+# Wayland display), sd-bus of libsystemd (the session bus, where the idle
+# watcher honours applications' inhibitions), and for
 # the configuration dialog Qt 6 on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
-  libwayland-dev wayland-protocols plasma-wayland-protocols
+  libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the

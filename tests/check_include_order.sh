@@ -67,6 +67,8 @@ while IFS= read -r -d '' file; do
                 [[ $rel == platform/win32/* ]] || fault "$where: Windows headers only in platform/win32" ;;
             xcb/* | X11/* | wayland-*)
                 [ -n "$own_backend" ] || fault "$where: window-system headers only in a backend of platform/" ;;
+            systemd/*)
+                [[ $rel == platform/sdbus/* ]] || fault "$where: the session bus's headers only in platform/sdbus" ;;
         esac
         [[ $target == */* ]] || continue
         target_room=${target%%/*}

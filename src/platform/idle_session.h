@@ -32,6 +32,10 @@ public:
     // child at a time.
     virtual void watchChild(int pid, std::function<void(int status)> ended) = 0;
 
+    // Calls `readable` whenever the descriptor `fd` (another connection of
+    // the watcher's, the session bus's) can be read. One at a time.
+    virtual void watchDescriptor(int fd, std::function<void()> readable) = 0;
+
     virtual Scheduler& scheduler() = 0;
     // As DisplayPlatform::setEndRequestHandler: SIGTERM, SIGINT, SIGHUP or a
     // lost connection run `handler` with the status to end with.

@@ -40,6 +40,11 @@ public:
     // new call replaces the watch, fd < 0 ends it.
     void watch(int fd, std::function<void()> prepare, std::function<void(bool ready)> dispatch);
 
+    // Watches a second descriptor (a session bus's, say): `readable` runs
+    // after every sleep from which it can be read. One at a time; fd < 0
+    // ends the watch.
+    void watchAlso(int fd, std::function<void()> readable);
+
     // Watches the child process `pid`: when it ends, it is reaped and
     // `ended` runs with its exit status (128 and the signal's number when a
     // signal ended it). One child at a time; pid < 0 ends the watch. False

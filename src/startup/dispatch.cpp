@@ -245,7 +245,14 @@ int runIdle(const StartupEnvironment& env, std::uint32_t timeoutMs) {
         errStream(env) << "plorvane: no display to watch for idle time (" << noDisplayReached(choice.order) << ")\n";
         return 1;
     }
+    // Applications' holds on the session bus, where the watcher can serve
+    // them; where another program serves them, it holds the saver back
+    // through the display server itself.
+    std::string why;
+    std::unique_ptr<IdleInhibitions> inhibitions =
+        env.serveInhibitions ? env.serveInhibitions(*session, &why) : nullptr;
     IdleWatcherSetup setup;
+    setup.inhibitions = inhibitions.get();
     setup.timeoutMs = timeoutMs;
     setup.startSaver = env.startSaver;
     setup.stopSaver = env.stopSaver;

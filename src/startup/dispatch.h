@@ -14,6 +14,7 @@
 #include "drawing/surface.h"
 #include "files/data_folder.h"
 #include "platform/display_platform.h"
+#include "platform/idle_inhibitions.h"
 #include "platform/idle_session.h"
 #include "settings/run_mode.h"
 #include "settings/settings_overrides.h"
@@ -108,6 +109,9 @@ struct StartupEnvironment {
     // such display.
     std::function<IdleOpening()> openWaylandIdle;
     std::function<IdleOpening()> openX11Idle;
+    // --idle: serves applications' holds on the session bus through the
+    // session's loop; null (with why not) when it cannot. Unset: no bus.
+    std::function<std::unique_ptr<IdleInhibitions>(IdleSession& session, std::string* why)> serveInhibitions;
     // Starts "/S" of this program as a child process (its id, or -1), and
     // asks it to end (or kills it).
     std::function<int()> startSaver;

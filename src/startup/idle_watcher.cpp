@@ -29,16 +29,42 @@ IdleWatcher::IdleWatcher(IdleSession& session, IdleWatcherSetup setup) : session
 
 IdleWatcher::~IdleWatcher() {
     if (killTask_) session_.scheduler().cancel(killTask_);
+    if (heldOver_) session_.scheduler().cancel(heldOver_);
+    if (setup_.inhibitions) setup_.inhibitions->setReleasedHandler(nullptr);
 }
 
 void IdleWatcher::start() {
     session_.setEndRequestHandler([this](int status) { onEndRequest(status); });
+    if (setup_.inhibitions) setup_.inhibitions->setReleasedHandler([this] { onReleased(); });
     // Input ends the saver by itself; the watcher only waits for the next
     // idle period, which the session tells after that input.
-    session_.watchIdle(setup_.timeoutMs, [this] { onIdle(); }, [] {});
+    session_.watchIdle(setup_.timeoutMs, [this] { onIdle(); }, [this] { onActive(); });
 }
 
 void IdleWatcher::onIdle() {
+    idle_ = true;
+    if (setup_.inhibitions && setup_.inhibitions->held()) return;
+    startSaver();
+}
+
+void IdleWatcher::onActive() {
+    idle_ = false;
+    if (heldOver_) session_.scheduler().cancel(heldOver_);
+    heldOver_ = 0;
+}
+
+void IdleWatcher::onReleased() {
+    // Still idle since the hold began: a full idle time more, counted from
+    // now, as if the hold had been input.
+    if (!idle_ || saverRunning() || ending_ || heldOver_) return;
+    Scheduler& clock = session_.scheduler();
+    heldOver_ = clock.callAt(clock.now() + static_cast<Micros>(setup_.timeoutMs) * kMicrosPerMilli, [this] {
+        heldOver_ = 0;
+        if (idle_ && !(setup_.inhibitions && setup_.inhibitions->held())) startSaver();
+    });
+}
+
+void IdleWatcher::startSaver() {
     if (saverRunning() || ending_) return;
     const int pid = setup_.startSaver ? setup_.startSaver() : -1;
     if (pid <= 0) {

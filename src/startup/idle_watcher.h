@@ -4,13 +4,16 @@
 // same program as a child process (a fault in a picture never ends the
 // watcher), and waits for the next idle period once the saver has ended.
 // A termination signal or a lost display ends the watcher and the saver it
-// started.
+// started. While an application holds the saver back on the session bus, an
+// idle period starts nothing; when the last hold goes and the session is
+// still idle, the saver comes after TIME more without input.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/idle_inhibitions.h"
 #include "platform/idle_session.h"
 
 namespace plorvane {
@@ -31,6 +34,9 @@ struct IdleWatcherSetup {
     std::function<bool(int pid, bool kill)> stopSaver;
     // One line for the user (a saver that could not be started).
     std::function<void(const std::string& line)> report;
+    // Applications' holds from the session bus; none: only what the
+    // display server counts.
+    IdleInhibitions* inhibitions = nullptr;
 };
 
 class IdleWatcher {
@@ -51,6 +57,9 @@ public:
 
 private:
     void onIdle();
+    void onActive();
+    void onReleased();
+    void startSaver();
     void onSaverEnded(int status);
     void onEndRequest(int status);
 
@@ -60,6 +69,8 @@ private:
     int saversStarted_ = 0;
     std::optional<int> ending_;  // the status to end with, once the saver is gone
     Scheduler::TaskId killTask_ = 0;
+    bool idle_ = false;               // between an idle period's start and the next input
+    Scheduler::TaskId heldOver_ = 0;  // the start that follows the last hold's end
 };
 
 }  // namespace plorvane

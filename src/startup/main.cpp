@@ -24,6 +24,9 @@
 #ifdef PLORVANE_HAVE_WAYLAND
 #include "platform/wayland/wayland_platform.h"
 #endif
+#ifdef PLORVANE_HAVE_SDBUS
+#include "platform/sdbus/screensaver_service.h"
+#endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
 #include "platform/qt/dialog_module_loader.h"
 #endif
@@ -81,6 +84,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // --idle: the saver as a child process of the watcher.
     env.startSaver = [] { return plorvane::startSelf({"/S"}); };
     env.stopSaver = [](int pid, bool kill) { return plorvane::signalProcess(pid, kill ? SIGKILL : SIGTERM); };
+#endif
+#ifdef PLORVANE_HAVE_SDBUS
+    env.serveInhibitions = [](plorvane::IdleSession& session, std::string* why) {
+        return plorvane::serveScreenSaverInhibitions(
+            [&session](int fd, std::function<void()> readable) { session.watchDescriptor(fd, std::move(readable)); },
+            why);
+    };
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
     // The configuration dialog: Qt and its controls come in a module of

@@ -20,6 +20,7 @@ public:
         idle_ = std::move(idle);
         active_ = std::move(active);
     }
+    void watchDescriptor(int, std::function<void()>) override {}
     void watchChild(int pid, std::function<void(int)> ended) override {
         child = pid;
         ended_ = std::move(ended);
@@ -51,8 +52,24 @@ private:
     std::function<void(int)> endRequest_;
 };
 
+// Holds that the test makes and lets go.
+class ScriptedInhibitions final : public IdleInhibitions {
+public:
+    bool held() const override { return holds > 0; }
+    void setReleasedHandler(std::function<void()> handler) override { released_ = std::move(handler); }
+    void release() {
+        if (--holds == 0 && released_) released_();
+    }
+    int holds = 0;
+
+private:
+    std::function<void()> released_;
+};
+
 class IdleWatcherTest : public ::testing::Test {
 protected:
+    static constexpr Micros s(int seconds) { return seconds * kMicrosPerSecond; }
+
     IdleWatcherTest() {
         IdleWatcherSetup setup;
         setup.timeoutMs = 90'000;
@@ -65,6 +82,7 @@ protected:
             return true;
         };
         setup.report = [this](const std::string& line) { reports.push_back(line); };
+        setup.inhibitions = &inhibitions;
         watcher.emplace(session, std::move(setup));
         watcher->start();
     }
@@ -76,6 +94,7 @@ protected:
     };
 
     ScriptedIdleSession session;
+    ScriptedInhibitions inhibitions;
     std::optional<IdleWatcher> watcher;
     int nextPid = 4242;
     std::vector<Micros> starts;
@@ -105,6 +124,36 @@ TEST_F(IdleWatcherTest, EachIdlePeriodStartsOneSaverAndTheNextWaitsForItsEnd) {
     session.childEnds(128 + 11);
     EXPECT_FALSE(session.status.has_value());
     EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(IdleWatcherTest, AnApplicationsHoldKeepsTheSaverAwayUntilAnIdleTimeAfterItsEnd) {
+    const Micros timeout = 90 * kMicrosPerSecond;
+    inhibitions.holds = 2;
+    session.idle();
+    EXPECT_TRUE(starts.empty());
+    session.clock.runUntil(s(10));
+    inhibitions.release();  // one hold left
+    session.clock.runUntil(s(200));
+    EXPECT_TRUE(starts.empty());
+    // The last hold goes at 200 s, the session idle all along: the saver
+    // comes one idle time later.
+    inhibitions.release();
+    session.clock.runUntil(s(200) + timeout - 1);
+    EXPECT_TRUE(starts.empty());
+    session.clock.runUntil(s(200) + timeout);
+    EXPECT_EQ(starts, std::vector<Micros>{s(200) + timeout});
+
+    // Input after a hold's end: nothing until the next idle period.
+    session.childEnds(0);
+    session.active();
+    inhibitions.holds = 1;
+    session.idle();
+    session.active();
+    inhibitions.release();
+    session.clock.runUntil(s(1000));
+    EXPECT_EQ(starts.size(), 1u);
+    session.idle();
+    EXPECT_EQ(starts.size(), 2u);
 }
 
 TEST_F(IdleWatcherTest, ASaverThatCannotStartIsReportedAndTheWatchGoesOn) {
@@ -149,6 +198,7 @@ TEST_F(IdleWatcherTest, AnEndRequestEndsTheSaverFirstAndKillsOneThatStaysOn) {
         // A fresh watcher for the next case.
         watcher.reset();
         IdleWatcherSetup setup;
+        setup.inhibitions = &inhibitions;
         setup.startSaver = [this] { return nextPid; };
         setup.stopSaver = [this](int pid, bool kill) {
             stops.push_back({pid, kill, session.clock.now()});

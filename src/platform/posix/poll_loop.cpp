@@ -53,6 +53,9 @@ struct PollLoop::State {
     std::function<void(int)> endRequest;
     int pipeRead = -1;
     int pipeWrite = -1;
+    // The second descriptor watched.
+    int alsoFd = -1;
+    std::function<void()> alsoReadable;
     // The child watched: its id, a descriptor that polls readable once it
     // has ended (pidfd), and what to call then.
     int child = -1;
@@ -139,6 +142,11 @@ void PollLoop::watch(int fd, std::function<void()> prepare, std::function<void(b
     state_->dispatch = fd >= 0 ? std::move(dispatch) : nullptr;
 }
 
+void PollLoop::watchAlso(int fd, std::function<void()> readable) {
+    state_->alsoFd = fd;
+    state_->alsoReadable = fd >= 0 ? std::move(readable) : nullptr;
+}
+
 bool PollLoop::watchChild(int pid, std::function<void(int status)> ended) {
     State& s = *state_;
     s.stopChildWatch();
@@ -199,7 +207,7 @@ int PollLoop::run() {
             // poll() counts whole milliseconds: wake at or after the task's time.
             timeout = wait <= 0 ? 0 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
         }
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t n = 0;
         const int watched = s.fd >= 0 ? static_cast<int>(n++) : -1;
         if (watched >= 0) fds[watched] = pollfd{s.fd, POLLIN, 0};
@@ -207,6 +215,8 @@ int PollLoop::run() {
         if (signals >= 0) fds[signals] = pollfd{s.pipeRead, POLLIN, 0};
         const int child = s.childFd >= 0 ? static_cast<int>(n++) : -1;
         if (child >= 0) fds[child] = pollfd{s.childFd, POLLIN, 0};
+        const int also = s.alsoFd >= 0 ? static_cast<int>(n++) : -1;
+        if (also >= 0) fds[also] = pollfd{s.alsoFd, POLLIN, 0};
         const int r = ::poll(fds, n, timeout);
         const bool failed = r < 0 && errno != EINTR;
         if (failed) {
@@ -216,6 +226,8 @@ int PollLoop::run() {
         }
         if (const auto dispatch = s.dispatch)
             dispatch(r > 0 && watched >= 0 && (fds[watched].revents & (POLLIN | POLLHUP | POLLERR)));
+        if (r > 0 && also >= 0 && (fds[also].revents & (POLLIN | POLLHUP | POLLERR)) && !quitting_)
+            if (const auto readable = s.alsoReadable) readable();
         if (r > 0 && child >= 0 && (fds[child].revents & (POLLIN | POLLHUP | POLLERR)) && !quitting_) {
             int raw = 0;
             const pid_t reaped = ::waitpid(s.child, &raw, WNOHANG);

@@ -68,6 +68,7 @@ public:
     void watchChild(int pid, std::function<void(int status)> ended) override {
         loop_.watchChild(pid, std::move(ended));
     }
+    void watchDescriptor(int fd, std::function<void()> readable) override { loop_.watchAlso(fd, std::move(readable)); }
     Scheduler& scheduler() override { return loop_; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));

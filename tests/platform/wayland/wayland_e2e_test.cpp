@@ -714,6 +714,46 @@ TEST_F(ShowOnSway, AnIdleInhibitorHoldsTheIdleWatcherBack) {
     EXPECT_EQ(watcher.wait(), std::optional<int>(0));
 }
 
+// An application's hold on the session bus (org.freedesktop.ScreenSaver's
+// Inhibit, which the watcher serves when no other program does) keeps the
+// saver away; when the hold goes (UnInhibit, or its caller leaving the bus)
+// the saver comes after an idle time more.
+TEST_F(ShowOnSway, AHoldOnTheSessionBusHoldsTheIdleWatcherBack) {
+#if !defined(PLORVANE_SCREENSAVER_CALLER_BIN) || !defined(PLORVANE_SESSION_BUS_BIN)
+    GTEST_SKIP() << "libsystemd or dbus-daemon is missing";
+#else
+    // The session's bus, where the programs of the session find it.
+    Process bus = sway.start({PLORVANE_SESSION_BUS_BIN, "--session", "--nofork", "--nopidfile",
+                              "--address=unix:path=" + (sway.runtimeDir() / "bus").string()});
+    ASSERT_TRUE(waitUntil([this] { return std::filesystem::exists(sway.runtimeDir() / "bus"); }))
+        << sway.log("dbus-daemon-1.log");
+    const std::filesystem::path caller = sway.runtimeDir() / "bin" / "screensaver_caller";
+    std::filesystem::copy_file(PLORVANE_SCREENSAVER_CALLER_BIN, caller);
+    sway.handOver(caller);
+    for (const char* ending : {"uninhibit", "leaves the bus"}) {
+        SCOPED_TRACE(ending);
+        Process watcher = start({"--idle", "5s"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<std::string> call = {caller.string(), "6000"};
+        if (std::string(ending) == "uninhibit") call.push_back("uninhibit");
+        Process player = sway.start(call);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+        while (std::chrono::steady_clock::now() < until) {
+            ASSERT_NE(marker(), "987\r\n") << "the saver came during the hold";
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_EQ(player.wait(), std::optional<int>(0));
+        const auto released = std::chrono::steady_clock::now();
+        EXPECT_TRUE(pictureShown()) << sway.log("plorvane-2.log");
+        EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(3000));
+        watcher.signal(SIGTERM);
+        EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+        EXPECT_TRUE(waitUntil([this] { return sway.screenshot().at(0, 0) == kEmptyPixel; }));
+    }
+    bus.signal(SIGTERM);
+#endif
+}
+
 // ---- Without a display ----
 
 // Neither a Wayland compositor nor an X server: one line naming both
