@@ -24,8 +24,8 @@ ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::stri
 }
 
 std::string noDisplayReached(const std::vector<DisplayKind>& order) {
-    const bool wayland = std::ranges::find(order, DisplayKind::Wayland) != order.end();
-    const bool x11 = std::ranges::find(order, DisplayKind::X11) != order.end();
+    const bool wayland = std::find(order.begin(), order.end(), DisplayKind::Wayland) != order.end();
+    const bool x11 = std::find(order.begin(), order.end(), DisplayKind::X11) != order.end();
     if (wayland && x11) return "neither WAYLAND_DISPLAY nor DISPLAY names one that can be reached";
     return wayland ? "WAYLAND_DISPLAY names none that can be reached" : "DISPLAY names none that can be reached";
 }
