@@ -222,6 +222,10 @@ public:
     void update(WaylandView& view, bool paced);
     void updateAll(bool paced);
 
+    // Asks for the keyboard again on the overlay layer (where the form is a
+    // layer surface that asked for it alone).
+    void reclaimKeyboard();
+
     // The outputs changed (came, went, moved, changed scale or mode): the
     // views follow, and the picture with them.
     void relayout();

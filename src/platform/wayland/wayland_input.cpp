@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/wayland/wayland_display.h"
@@ -141,7 +142,21 @@ void WaylandDisplay::pointerButton(bool pressed) {
 void WaylandDisplay::keyboardEntered(wl_surface* surface) { keyboardSurface_ = surface; }
 
 void WaylandDisplay::keyboardLeft(wl_surface* surface) {
+    const auto* role = surface ? static_cast<const SurfaceRole*>(wl_surface_get_user_data(surface)) : nullptr;
     if (surface == keyboardSurface_ || !surface) keyboardSurface_ = nullptr;
+    // The keys left a show-mode form of the overlay layer. Some compositors
+    // hand them to a window opened beneath it although the form asked for
+    // them alone; once the events read with this one are in (the keys may
+    // only have moved to the form's surface on another output), the form
+    // asks for them again. A screen locker of the session-lock protocol
+    // keeps them all the same.
+    if (!role || !role->form || role->form->closed() || role->form->kind() != FormKind::FullScreen) return;
+    WaylandForm* form = role->form;
+    loop_.callAt(loop_.now(), [this, form] {
+        if (keyboardSurface_ || std::find(forms_.begin(), forms_.end(), form) == forms_.end()) return;
+        form->reclaimKeyboard();
+        flush();
+    });
 }
 
 void WaylandDisplay::keyPressed() {

@@ -366,6 +366,20 @@ void WaylandForm::frameDone(WaylandView& v) {
     }
 }
 
+void WaylandForm::reclaimKeyboard() {
+    if (closed_ || kind_ != FormKind::FullScreen) return;
+    for (const auto& v : views_) {
+        if (!v->layerSurface || !v->configured) continue;
+        // A change of the request makes the compositor weigh it anew.
+        zwlr_layer_surface_v1_set_keyboard_interactivity(v->layerSurface,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        wl_surface_commit(v->surface);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(v->layerSurface,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        wl_surface_commit(v->surface);
+    }
+}
+
 void WaylandForm::closeRequested() {
     if (closeRequest_ && !closed_) closeRequest_();
 }

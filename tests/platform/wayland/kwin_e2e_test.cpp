@@ -193,11 +193,11 @@ TEST_F(SaverOnKWin, AFullScreenWindowOpenedDuringTheRunStaysBeneath) {
     EXPECT_EQ(kwin.screenshot().pixels, before.pixels) << "something shows above the saver";
 
     // KWin 5.27 gives the keys to the new window although the saver asked
-    // for them alone (exclusive keyboard interactivity): a key would end
-    // the window beneath. A click reaches the surface under the pointer,
-    // the saver, and gives it the keys back.
-    ASSERT_TRUE(kwin.click()) << kwin.lastFailure();
+    // for them alone (exclusive keyboard interactivity); the saver asks for
+    // them again, so that a key ends the saver, not the window beneath.
+    ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
     EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
+    EXPECT_FALSE(window.poll().has_value()) << "the window beneath took the key";
     EXPECT_EQ(marker(kwin), "0\r\n");
     // The window was there all along, beneath: its own pattern shows now.
     EXPECT_TRUE(waitUntil([&] {

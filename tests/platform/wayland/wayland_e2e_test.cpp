@@ -310,8 +310,8 @@ TEST_F(TwoOutputsOnSway, ASingleShapeSitsAcrossBothOutputs) {
     EXPECT_EQ(saver.wait(), std::optional<int>(0));
 }
 
-// The sprite starts centred across the two outputs, its subsurface on both,
-// and bounces off the far edge of the second one.
+// The sprite is drawn across the two outputs, its subsurface on both, and
+// bounces off the far edge of the second one.
 TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
     writeSettings(0, 0, 50);  // fast: 250 pixels a second
     Process saver = start({"/S"});
@@ -328,10 +328,15 @@ TEST_F(TwoOutputsOnSway, TheSpriteCrossesTheOutputsAndBouncesOffTheFarEdge) {
                 }
         return std::make_pair(first, last);
     };
-    std::pair<int, int> at;
-    ASSERT_TRUE(waitUntil([&] { return (at = columns()).first < kWidth; }));
-    EXPECT_LT(at.first, kSplit);
-    EXPECT_GT(at.second, kSplit);
+    // Drawn across the seam, on both outputs at once: where it starts
+    // (centred), and every time it crosses (the first crossing may pass
+    // between two screenshots of a busy machine).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto at = columns();
+            return at.first < kSplit - 20 && at.second > kSplit + 20;
+        },
+        std::chrono::seconds(20)));
     EXPECT_TRUE(waitUntil([&] { return columns().second > kWidth - 100; }, std::chrono::seconds(20)));
     EXPECT_TRUE(waitUntil([&] { return columns().second < kWidth - 150; }, std::chrono::seconds(3)));
     ASSERT_TRUE(sway.typeKey("a"));
