@@ -27,6 +27,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binaries (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cpack's Installed-Size counts a link as the file it points to: each
+# package gets dpkg's count instead and is built again with dpkg-deb, with
+# this compression (cmake/deb_installed_size.cmake).
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_installed_size.cmake)
 
 # The packages' descriptions, as control files hold them: the synopsis on
 # the first line, then the long description ("." for an empty line).
