@@ -42,8 +42,8 @@ if grep -qi warning "$out/cpack.log"; then
 fi
 debs=("$out"/plorvane_*.deb "$out"/plorvane-settings_*.deb)
 for deb in "${debs[@]}"; do
-  echo "Package: $deb"
-  dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+  echo "$deb:"
+  dpkg-deb --field "$deb"
   dpkg-deb --contents "$deb"
 done
 # The descriptions as written in dist/debian/, the installed sizes as the
