@@ -36,8 +36,8 @@ run_packages=(
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
 # wtype for keys, swayidle, and swaylock for a locker started during a run;
-# cpack's DEB generator (dpkg-shlibdeps, file) for the check of the Debian
-# packages.
+# systemd-analyze for the user unit, and cpack's DEB generator
+# (dpkg-shlibdeps, file) for the check of the Debian packages.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
@@ -45,7 +45,7 @@ test_packages=(
   time x11-utils
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
-  dpkg-dev file
+  systemd dpkg-dev file
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
 fuzz_packages=(
