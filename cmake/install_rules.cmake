@@ -5,6 +5,7 @@
 #   libexec/xscreensaver/plorvane         a link to it, where xscreensaver looks for savers
 #   share/xscreensaver/config/plorvane.xml  its description for xscreensaver's settings window
 #   share/man/man6/plorvane.6.gz          the manual page
+#   lib/systemd/user/plorvane-idle.service  the user unit that runs `plorvane --idle`
 #   share/doc/plorvane/                   copyright and changelog
 # settings (package plorvane-settings): the configuration dialog, on Qt
 #   lib/plorvane/qt/plorvane-qt-dialog.so the dialog with Qt and its controls, loaded only for "/C"
@@ -25,6 +26,20 @@ install(CODE [[
 ]] COMPONENT program)
 
 install(FILES ${PROJECT_SOURCE_DIR}/dist/xscreensaver/plorvane.xml DESTINATION share/xscreensaver/config
+  COMPONENT program)
+
+# The user unit that starts the screensaver after a time without input. Its
+# ExecStart names the program under the prefix of the installation, known
+# only when installing, so the unit is made straight in its place (no file
+# in the build tree that two installations at once would share). Not
+# lib/<arch>: systemd looks for user units in lib/systemd/user under /usr
+# and /usr/local.
+install(CODE "
+  set(PLORVANE_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${PLORVANE_PROGRAM_DESTINATION}/plorvane\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/plorvane-idle.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/plorvane-idle.service.in\" \"\${unit}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/plorvane-idle.service\")"
   COMPONENT program)
 
 # Manual page and changelog compressed as Debian wants them: gzip -9, no

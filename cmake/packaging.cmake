@@ -27,32 +27,31 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binaries (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cpack's Installed-Size counts a link as the file it points to: each
+# package gets dpkg's count instead and is built again with dpkg-deb, with
+# this compression (cmake/deb_installed_size.cmake).
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_installed_size.cmake)
+
+# The packages' descriptions, as control files hold them: the synopsis on
+# the first line, then the long description ("." for an empty line).
+# cpack gets every CPACK_ value as it is written here, quotes and all.
+set(CPACK_VERBATIM_VARIABLES ON)
+function(plorvane_package_description package variable)
+  set(path ${PROJECT_SOURCE_DIR}/dist/debian/${package}.description)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  file(READ ${path} text)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME plorvane)
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
-"screensaver of random shapes with the symmetries of a square
-Plorvane fills the screen with randomly generated coloured shapes that have
-the eight symmetries of a square: one large shape that drifts and bounces
-across the screen, or a pattern of tiles, with a new picture every few
-seconds. Size, detail, complexity, smoothness, motion, timing and colours
-come from its settings file or from xscreensaver's settings window.
-.
-It runs full screen on its own (plorvane /S), as an xscreensaver module
-(its description for xscreensaver's settings window is included), or
-renders one picture to a PNG or BMP file without a display; on a Wayland
-desktop it runs as a Wayland program. It speaks the display's protocol
-through xcb or libwayland-client alone; its own configuration dialog comes
-with the package plorvane-settings.")
+plorvane_package_description(plorvane CPACK_DEBIAN_PROGRAM_DESCRIPTION)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "plorvane-settings")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "xscreensaver")
 
 set(CPACK_DEBIAN_SETTINGS_PACKAGE_NAME plorvane-settings)
-set(CPACK_DEBIAN_SETTINGS_DESCRIPTION
-"configuration dialog of the Plorvane screensaver
-The full-screen settings of Plorvane (plorvane /C, and the desktop entry
-\"Plorvane settings\"): the size, detail, complexity and smoothness of the
-shapes, motion and timing, colour modes, a test run, and the palette editor
-that makes and saves colour palettes. Built on Qt 6.")
+plorvane_package_description(plorvane-settings CPACK_DEBIAN_SETTINGS_DESCRIPTION)
 # The module itself names Qt's libraries; Qt's X11 platform plug-in is
 # loaded at run time, so no library names it. The module belongs to the
 # program of the same version.

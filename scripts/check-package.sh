@@ -7,8 +7,11 @@
 #     bare system);
 #   - installs both; the installed program renders a picture without a
 #     display, and every library the dialog's module needs is there.
-# Needs root, mmdebstrap and network access to a Debian mirror; takes a few
-# minutes. Not part of the test suite.
+# Needs root and network access to a Debian mirror, installs mmdebstrap and
+# dpkg-dev when they are missing, and takes a few minutes. The root (some
+# 700 MB) is removed at the end, whatever the outcome; KEEP_ROOT=1 keeps it.
+# The counts, the logs and the picture stay in DIR/fresh-root/. Not part of
+# the test suite.
 #   bash scripts/check-package.sh [DIR]    (DIR: where the .deb files are; build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,16 +20,27 @@ dir=$(realpath "${1:-build-package}")
 program=$(ls "$dir"/plorvane_*.deb 2>/dev/null | head -n 1)
 settings=$(ls "$dir"/plorvane-settings_*.deb 2>/dev/null | head -n 1)
 [ -f "$program" ] && [ -f "$settings" ] || { echo "no packages in $dir: run bash scripts/package.sh first" >&2; exit 2; }
-command -v mmdebstrap >/dev/null || { echo "mmdebstrap is not installed (apt-get install mmdebstrap)" >&2; exit 2; }
-command -v dpkg-scanpackages >/dev/null || { echo "dpkg-scanpackages is not installed (apt-get install dpkg-dev)" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "run it as root: it mounts /proc in the root it makes and chroots there" >&2; exit 2; }
+# mmdebstrap makes the root; dpkg-scanpackages (dpkg-dev) the archive's index.
+bash scripts/install-packages.sh mmdebstrap dpkg-dev
 out=$dir/fresh-root
 root=$out/root
-rm -rf "$out" && mkdir -p "$out/archive"
+umount "$root/proc" 2>/dev/null || true  # left mounted by a run that was killed
+rm -rf --one-file-system "$out" && mkdir -p "$out/archive"
 cp "$program" "$settings" "$out/archive/"
 (cd "$out/archive" && dpkg-scanpackages --multiversion . /dev/null > Packages 2>/dev/null)
 
+finish() {
+  umount "$root/proc" 2>/dev/null || true
+  if [ "${KEEP_ROOT:-0}" = 1 ]; then
+    echo "the root stays in $root ($(du -sh --one-file-system "$root" | cut -f1)); remove it with rm -rf --one-file-system $root"
+  elif [ -d "$root" ]; then
+    rm -rf --one-file-system "$root"
+    echo "removed the root $root (KEEP_ROOT=1 keeps it)"
+  fi
+}
+trap finish EXIT
 mmdebstrap --variant=apt --mode=root --quiet bookworm "$root"
-trap 'umount "$root/proc" 2>/dev/null || true' EXIT
 mount -t proc proc "$root/proc"
 mkdir -p "$root/srv/plorvane"
 cp "$out/archive/"* "$root/srv/plorvane/"
@@ -53,7 +67,9 @@ chroot "$root" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.
     echo "render exit status $?"; plorvane --version;
     ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml \
         /usr/share/man/man6/plorvane.6.gz /usr/lib/plorvane/qt/plorvane-qt-dialog.so \
-        /usr/share/applications/plorvane-settings.desktop /usr/lib/*/qt6/plugins/platforms/libqxcb.so;
+        /usr/share/applications/plorvane-settings.desktop /usr/lib/*/qt6/plugins/platforms/libqxcb.so \
+        /usr/lib/systemd/user/plorvane-idle.service;
+    grep "^ExecStart=" /usr/lib/systemd/user/plorvane-idle.service;
     echo "libraries of the dialog module that are missing:"; ldd /usr/lib/plorvane/qt/plorvane-qt-dialog.so | grep "not found";
     echo "Qt libraries the program links:"; ldd /usr/bin/plorvane | grep -i qt; true' > "$out/render.log" 2>&1
 cp "$root/tmp/fresh-root.png" "$out/"

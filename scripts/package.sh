@@ -4,6 +4,8 @@
 # configuration dialog, on Qt 6). Installs the Debian packages the build
 # needs (only those that are missing; no test tools), builds without tests
 # and benchmarks with Debian's hardening flags, and runs `cpack -G DEB`.
+# It prints each package's fields and files, checks its Description and
+# Installed-Size (scripts/check-deb-fields.sh) and fails when cpack warns.
 # When lintian is installed it checks both packages and fails on an error
 # or a warning.
 #   bash scripts/package.sh
@@ -31,14 +33,22 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPLORVANE
   -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS"
 cmake --build "$build" -j"$(nproc)"
 rm -f "$out"/plorvane_*.deb "$out"/plorvane-settings_*.deb
-(cd "$build" && cpack -G DEB -B "$(cd .. && pwd)")
+(cd "$build" && cpack -G DEB -B "$(cd .. && pwd)") 2>&1 | tee "$out/cpack.log"
 rm -rf "$out/_CPack_Packages"
+# A CPACK_ value that reaches cpack other than as written makes it warn.
+if grep -qi warning "$out/cpack.log"; then
+  echo "cpack warned (above; $out/cpack.log)" >&2
+  exit 1
+fi
 debs=("$out"/plorvane_*.deb "$out"/plorvane-settings_*.deb)
 for deb in "${debs[@]}"; do
-  echo "Package: $deb"
-  dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+  echo "$deb:"
+  dpkg-deb --field "$deb"
   dpkg-deb --contents "$deb"
 done
+# The descriptions as written in dist/debian/, the installed sizes as the
+# files come to.
+bash scripts/check-deb-fields.sh "$out"
 
 if command -v lintian >/dev/null; then
   echo "lintian:"

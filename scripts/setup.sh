@@ -41,8 +41,9 @@ run_packages=(
 # a headless KWin (kwin-wayland) with a session bus of its own
 # (dbus-daemon), libdbus-1 for its screenshots' client and the XML of its
 # fake input, the tests' keys (plasma-wayland-protocols, a build package
-# too); and the locale definitions, for a locale with a decimal comma (made
-# below).
+# too); systemd-analyze for the user unit, and cpack's DEB generator
+# (dpkg-shlibdeps, file) for the check of the Debian packages; and the
+# locale definitions, for a locale with a decimal comma (made below).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
@@ -51,6 +52,7 @@ test_packages=(
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
   kwin-wayland dbus-daemon libdbus-1-dev
+  systemd dpkg-dev file
   locales
 )
 # The fuzzers (fuzz/run_fuzzers.sh): clang with libFuzzer.
