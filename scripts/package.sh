@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libxcb-screensaver0-dev libxcb-res0-dev
   libwayland-dev wayland-protocols
   # cpack's DEB generator: dpkg-shlibdeps (dependencies), file, strip
   dpkg-dev file binutils

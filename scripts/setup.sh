@@ -17,12 +17,14 @@ case "$what" in
 esac
 
 # Building and running the program: the compiler and build tools, libxcb
-# with its MIT-SHM and RandR extensions (the X11 display), libwayland-client
-# with wayland-scanner and the protocols' XML (the Wayland display), and for
-# the configuration dialog Qt 6 on X11 with its platform plugin and a font.
+# with its MIT-SHM and RandR extensions (the X11 display) and its
+# MIT-SCREEN-SAVER and X-Resource extensions (the idle time for --idle, and
+# the applications that hold it back), libwayland-client with
+# wayland-scanner and the protocols' XML (the Wayland display), and for the
+# configuration dialog Qt 6 on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-res0-dev
   libwayland-dev wayland-protocols
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
@@ -35,10 +37,12 @@ run_packages=(
 # scripts/xscreensaver_settings_shot.sh; openbox for the dialog's controls
 # under a window manager, and desktop-file-validate for the desktop entry;
 # for the Wayland end-to-end tests a headless sway, grim for screenshots,
-# wtype for keys, swayidle, and swaylock for a locker started during a run.
+# wtype for keys, swayidle, and swaylock for a locker started during a run;
+# xscreensaver's daemon, which --idle leaves the display to.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
+  xscreensaver
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils
