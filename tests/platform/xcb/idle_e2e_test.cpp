@@ -83,10 +83,14 @@ protected:
 // it again. A second watcher ends at once; SIGTERM ends the watcher and its
 // saver.
 TEST_F(IdleOnX, TheSaverComesAfterEveryIdlePeriod) {
-    Process watcher = watch();
     auto quiet = std::chrono::steady_clock::now();
+    Process first = watch();
     Process second = watch();
-    EXPECT_EQ(second.wait(), std::optional<int>(0));
+    // Whichever of the two takes the session's lock watches; the other ends.
+    ASSERT_TRUE(waitUntil([&] { return first.poll() || second.poll(); }));
+    Process& watcher = first.poll() ? second : first;
+    EXPECT_EQ((first.poll() ? first : second).poll(), std::optional<int>(0));
+    EXPECT_FALSE(watcher.poll().has_value());
     for (int period = 1; period <= 2; ++period) {
         SCOPED_TRACE(period);
         ASSERT_TRUE(saverShown());
