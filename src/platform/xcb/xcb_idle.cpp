@@ -2,8 +2,8 @@
 // since the last input, on a connection of its own with no window. The X
 // server counts every key, button and pointer move, and an application's
 // XResetScreenSaver (a video player's way of keeping the screen awake) sets
-// the time back as input does. It does not count the server's own screen
-// saver timeout (zero after `xset s off`), which plays no part here.
+// the time back as input does. The server's own screen saver timeout (zero
+// after `xset s off`) plays no part here.
 //
 // An application that holds the server's screen saver back with
 // XScreenSaverSuspend leaves the idle time growing and the extension's
@@ -13,9 +13,10 @@
 // complete. When the last hold ends, the server sets the idle time back to
 // nothing.
 //
-// The time is read only when it could reach the timeout (platform/
-// idle_periods.h); no event of the extension helps: its ScreenSaverNotify
-// follows the server's own saver, which may never come on.
+// The time is read only when it could reach the timeout, and once a second
+// while the saver runs (platform/idle_periods.h). No event of the extension
+// helps: its ScreenSaverNotify follows the server's own saver, which may
+// never come on.
 
 #include <xcb/res.h>
 #include <xcb/screensaver.h>
