@@ -15,6 +15,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake make pkg-config qt6-base-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libxcb-screensaver0-dev libxcb-res0-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
   # cpack's DEB generator: dpkg-shlibdeps (dependencies), file, strip
   dpkg-dev file binutils

@@ -17,14 +17,16 @@ case "$what" in
 esac
 
 # Building and running the program: the compiler and build tools, libxcb
-# with its MIT-SHM and RandR extensions (the X11 display), libwayland-client
-# with wayland-scanner and the protocols' XML, KDE's among them (the
-# Wayland display), sd-bus of libsystemd (the session bus, where the idle
-# watcher honours applications' inhibitions), and for
-# the configuration dialog Qt 6 on X11 with its platform plugin and a font.
+# with its MIT-SHM and RandR extensions (the X11 display) and its
+# MIT-SCREEN-SAVER and X-Resource extensions (the idle time for --idle, and
+# the applications that hold it back), libwayland-client with
+# wayland-scanner and the protocols' XML, KDE's among them (the Wayland
+# display), sd-bus of libsystemd (the session bus, where the idle watcher
+# honours applications' inhibitions), and for the configuration dialog Qt 6
+# on X11 with its platform plugin and a font.
 run_packages=(
   g++ cmake make pkg-config
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-res0-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
   qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
 )
@@ -42,11 +44,13 @@ run_packages=(
 # (dbus-daemon), libdbus-1 for its screenshots' client and the XML of its
 # fake input, the tests' keys (plasma-wayland-protocols, a build package
 # too); systemd-analyze for the user unit, and cpack's DEB generator
-# (dpkg-shlibdeps, file) for the check of the Debian packages; and the
-# locale definitions, for a locale with a decimal comma (made below).
+# (dpkg-shlibdeps, file) for the check of the Debian packages; the locale
+# definitions, for a locale with a decimal comma (made below); and
+# xscreensaver's daemon, which --idle leaves the display to.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
+  xscreensaver
   libtinyxml2-dev man-db
   time x11-utils
   openbox desktop-file-utils

@@ -61,6 +61,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };
+    // --idle on X11; where xscreensaver starts the savers already, the
+    // watcher ends with status 0 after saying so.
+    env.openX11Idle = [] {
+        plorvane::IdleOpening opening;
+        bool otherSaverRuns = false;
+        opening.session = plorvane::openXcbIdleSession(&opening.why, &otherSaverRuns);
+        if (otherSaverRuns) opening.status = 0;
+        return opening;
+    };
 #endif
 #ifdef PLORVANE_HAVE_WAYLAND
     // Show mode and the wallpaper on a Wayland desktop.

@@ -157,9 +157,14 @@ void XTestServer::connect() {
 }
 
 XTestServer::~XTestServer() {
-    if (connection_) xcb_disconnect(connection_);
-    stopServer(server_);
+    stop();
     if (host_.pid() > 0) stopServer(host_);
+}
+
+void XTestServer::stop() {
+    if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+    stopServer(server_);
 }
 
 std::vector<std::uint32_t> XTestServer::image(xcb_window_t window, int w, int h) {

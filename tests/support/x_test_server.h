@@ -59,6 +59,9 @@ public:
     XTestServer(const XTestServer&) = delete;
     XTestServer& operator=(const XTestServer&) = delete;
 
+    // Ends the server now, as when it goes away under its clients.
+    void stop();
+
     bool ok() const { return connection_ != nullptr; }
     const std::string& display() const { return display_; }
     xcb_connection_t* connection() const { return connection_; }

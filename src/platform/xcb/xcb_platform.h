@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display_platform.h"
+#include "platform/idle_session.h"
 
 namespace plorvane {
 
@@ -18,5 +19,11 @@ namespace plorvane {
 // its pixel format is not one this backend shows; `why` (when given) then
 // says which.
 std::unique_ptr<DisplayPlatform> openXcbDisplay(std::string* why = nullptr);
+
+// The session's idle time from the X server ($DISPLAY), through its
+// MIT-SCREEN-SAVER extension. Null when no server can be reached; when one
+// can but it tells no idle time, or xscreensaver's daemon runs there (and
+// starts the savers already: `otherSaverRuns`), `why` (when given) says so.
+std::unique_ptr<IdleSession> openXcbIdleSession(std::string* why = nullptr, bool* otherSaverRuns = nullptr);
 
 }  // namespace plorvane
