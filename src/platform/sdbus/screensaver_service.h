@@ -2,7 +2,8 @@
 // The session bus's org.freedesktop.ScreenSaver inhibitions, served by the
 // idle watcher through sd-bus (libsystemd's client, on every system with
 // systemd, and without a main loop of its own: its one descriptor joins the
-// watcher's poll). This header includes no sd-bus header.
+// watcher's poll). libsystemd is loaded at run time, for the watcher alone.
+// This header includes no sd-bus header.
 
 #include <functional>
 #include <memory>
