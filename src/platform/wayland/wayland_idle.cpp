@@ -1,7 +1,7 @@
 // The session's idle time on Wayland: the compositor's idle notifications,
-// ext_idle_notifier_v1 where it offers them (KDE Plasma 6, sway 1.8 and
-// later, Hyprland, niri, COSMIC, labwc), else KDE's org_kde_kwin_idle (KDE
-// Plasma 5, sway 1.7). Both count only the user's input and hold the time
+// ext_idle_notifier_v1 where it offers them (KDE Plasma 5.27 and 6, sway
+// 1.8 and later, Hyprland, niri, COSMIC, labwc), else KDE's
+// org_kde_kwin_idle (older KDE Plasma 5, sway 1.7). Both count only the user's input and hold the time
 // back while an application inhibits idling. A connection of its own, with
 // no surface.
 
