@@ -15,6 +15,9 @@ ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::stri
         choice.order = {DisplayKind::Wayland};
     } else if (!platform.empty()) {
         choice.error = "PLORVANE_PLATFORM is x11 or wayland, not " + platform;
+    } else if (!waylandShell.empty()) {
+        // A Wayland shell asked for by name: Wayland alone.
+        choice.order = {DisplayKind::Wayland};
     } else if (!waylandDisplay.empty()) {
         choice.order = {DisplayKind::Wayland, DisplayKind::X11};
     } else {

@@ -24,7 +24,9 @@ struct ShowDisplayChoice {
 // empty when not set. "x11" or "wayland" gives that display alone; without
 // it, a set WAYLAND_DISPLAY gives Wayland and then X11 (an X server through
 // XWayland, or a WAYLAND_DISPLAY left over from another session), else X11.
-// `waylandShell` is $PLORVANE_WAYLAND_SHELL: empty, "layer" or "xdg".
+// `waylandShell` is $PLORVANE_WAYLAND_SHELL: empty, "layer" or "xdg"; one of
+// the two (without PLORVANE_PLATFORM) gives Wayland alone, so that a shell
+// asked for and not offered is said, not passed over for X11.
 ShowDisplayChoice chooseShowDisplay(const std::string& platform, const std::string& waylandDisplay,
                                     const std::string& waylandShell = "");
 

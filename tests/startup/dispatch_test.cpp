@@ -474,6 +474,16 @@ TEST_F(EntryPointTest, ShowOpensWaylandWhereItRunsThenX11) {
         EXPECT_EQ(run({"/S"}), 0);
         EXPECT_EQ(opened, std::vector<std::string>{"wayland " + shell});
     }
+    // A shell asked for by name goes to Wayland alone: where the compositor
+    // cannot give it, that is said and X11 is not tried.
+    waylandThere = false;
+    env.waylandShell = "layer";
+    opened.clear();
+    err.str("");
+    EXPECT_EQ(run({"/S"}), 1);
+    EXPECT_EQ(opened, std::vector<std::string>{"wayland layer"});
+    EXPECT_NE(err.str().find("(WAYLAND_DISPLAY names none"), std::string::npos) << err.str();
+    waylandThere = true;
     env.waylandShell = "wlr";
     opened.clear();
     err.str("");
