@@ -12,10 +12,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/surface_window.h"
 #include "platform/qt/widgets/widgets_dialog_form.h"
+#include "platform/screen_density.h"
 #include "platform/task_queue.h"
 
 namespace plorvane {
@@ -126,7 +130,7 @@ private:
 
 class QtPlatform final : public DisplayPlatform, private TimeOfDaySource, private DialogHost {
 public:
-    explicit QtPlatform(const char* programName) {
+    QtPlatform(const char* programName, int dpi) : dpi_(dpi) {
         // Qt keeps a reference to these for the life of the application.
         argv_[0] = const_cast<char*>(programName);
         argc_ = 1;
@@ -134,10 +138,11 @@ public:
         app_.reset(app);
         // The form decides when the program ends, not the last window.
         app->setQuitOnLastWindowClosed(false);
-        // Dialog layouts are given in pixels (twips): the font goes by pixels
-        // too, whatever the screen's dots per inch.
+        // Dialog layouts are given in twips, laid out at the screen's
+        // density: the font goes by the same measure, 11 pixels at 96 dots
+        // per inch.
         QFont font = QApplication::font();
-        font.setPixelSize(11);
+        font.setPixelSize(scaledPixels(11, dpi_));
         QApplication::setFont(font);
         scheduler_ = std::make_unique<QtScheduler>();
         if (auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>()) conn_ = x11->connection();
@@ -172,7 +177,7 @@ public:
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return nullptr;
         DialogHost& host = *this;
-        return std::make_unique<WidgetDialogForm>(host, *screen);
+        return std::make_unique<WidgetDialogForm>(host, *screen, dpi_);
     }
     NativeWindowId rootWindow() const override {
         return conn_ ? xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root : 0;
@@ -207,6 +212,7 @@ private:
     static inline char* argv_[2] = {nullptr, nullptr};
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<QtScheduler> scheduler_;
+    int dpi_;
     xcb_connection_t* conn_ = nullptr;
     int cursorCount_ = 0;
     bool quitting_ = false;
@@ -251,6 +257,24 @@ void setDefault(const char* name, const char* value) {
     if (!v || !*v) ::setenv(name, value, 1);
 }
 
+// The density of the X display's first screen: Xft.dpi from the server's
+// resources when the user set it, else what the screen's size tells.
+int x11Dpi(xcb_connection_t* c, int screenNumber) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+    const xcb_screen_t* screen = it.data;
+    if (!screen) return kStandardDpi;
+    std::optional<int> user;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 18), nullptr);
+    if (r) {
+        user = xftDpi(std::string_view(static_cast<const char*>(xcb_get_property_value(r)),
+                                       static_cast<std::size_t>(xcb_get_property_value_length(r))));
+        std::free(r);
+    }
+    return dialogDpi(user, screenSizeDpi(screen->width_in_pixels, screen->width_in_millimeters));
+}
+
 }  // namespace
 
 std::unique_ptr<DisplayPlatform> qt::openQtDialogDisplay(int& argc, char** argv) {
@@ -258,6 +282,7 @@ std::unique_ptr<DisplayPlatform> qt::openQtDialogDisplay(int& argc, char** argv)
     int screen = 0;
     xcb_connection_t* probe = xcb_connect(nullptr, &screen);
     const bool reachable = probe && xcb_connection_has_error(probe) == 0;
+    const int dpi = reachable ? x11Dpi(probe, screen) : kStandardDpi;
     if (probe) xcb_disconnect(probe);
     if (!reachable) return nullptr;
 
@@ -269,8 +294,11 @@ std::unique_ptr<DisplayPlatform> qt::openQtDialogDisplay(int& argc, char** argv)
     setDefault("QT_QPA_PLATFORMTHEME", "generic");
     setDefault("QT_ACCESSIBILITY", "0");
     setDefault("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+    // Qt's styles draw their marks, frames and scroll bars at the density
+    // the controls are laid out at, so that they grow together.
+    ::setenv("QT_FONT_DPI", std::to_string(dpi).c_str(), 1);
 
-    auto platform = std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane");
+    auto platform = std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane", dpi);
     if (!platform->ok()) return nullptr;
     return platform;
 }

@@ -128,8 +128,8 @@ private:
 // through it).
 class WidgetDialogForm::FocusMark final : public QWidget {
 public:
-    static constexpr int kWidth = 3;
-    explicit FocusMark(QWidget* parent) : QWidget(parent) {
+    // 3 pixels wide at 96 dots per inch.
+    FocusMark(QWidget* parent, int dpi) : QWidget(parent), width_(scaledPixels(3, dpi)), edge_(scaledPixels(1, dpi)) {
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -140,9 +140,9 @@ public:
             hide();
             return;
         }
-        setGeometry(control->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+        setGeometry(control->geometry().adjusted(-width_, -width_, width_, width_));
         QRegion ring(rect());
-        ring -= QRegion(rect().adjusted(kWidth, kWidth, -kWidth, -kWidth));
+        ring -= QRegion(rect().adjusted(width_, width_, -width_, -width_));
         setMask(ring);
         show();
         raise();
@@ -152,8 +152,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(255, 255, 0));
+        painter.fillRect(rect().adjusted(edge_, edge_, -edge_, -edge_), QColor(255, 255, 0));
     }
+
+private:
+    int width_;
+    int edge_;
 };
 
 // The form's own window destroyed by another program (not closed by the
@@ -189,8 +193,8 @@ private:
     std::function<void()> exposed_;
 };
 
-WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
-    : host_(host), gate_(host), window_(std::make_unique<TopWindow>()) {
+WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
+    : host_(host), dpi_(dpi), gate_(host), window_(std::make_unique<TopWindow>()) {
     window_->setWindowTitle(QStringLiteral("Plorvane settings"));
 
     bar_ = new QMenuBar(window_.get());
@@ -245,7 +249,7 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     }
     keyWatch_ = new KeyWatch(*window_, *bar_, [this](const QKeyEvent& event) { return keyPressed(event); });
     qApp->installEventFilter(keyWatch_);
-    focusMark_ = new FocusMark(area_);
+    focusMark_ = new FocusMark(area_, dpi_);
     QObject::connect(qApp, &QApplication::focusChanged, focusMark_,
                      [this](QWidget*, QWidget* now) { focusChanged(now); });
     // The handler runs as a posted event, after the server's event has been
@@ -354,9 +358,9 @@ std::unique_ptr<PictureWindow> WidgetDialogForm::createPictureWindow() {
 
 namespace {
 
-QRect pixels(const TwipRect& rect) {
-    return QRect(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
-                 twipsToPixels(rect.height));
+QRect pixels(const TwipRect& rect, int dpi) {
+    const PixelPlace p = pixelPlace(rect, dpi);
+    return QRect(p.left, p.top, p.width, p.height);
 }
 
 }  // namespace
@@ -366,7 +370,7 @@ T& WidgetDialogForm::place(const TwipRect& rect, Args&&... args) {
     auto control = std::make_unique<T>(area_, std::forward<Args>(args)..., gate_);
     T& ref = *control;
     controls_.push_back(std::move(control));
-    ref.widget()->setGeometry(pixels(rect));
+    ref.widget()->setGeometry(pixels(rect, dpi_));
     // Children made after their window was shown show only when told.
     if (area_->isVisible()) ref.widget()->show();
     return ref;

@@ -30,7 +30,8 @@ namespace plorvane::qt {
 
 class WidgetDialogForm final : public DialogForm {
 public:
-    WidgetDialogForm(DialogHost& host, QScreen& screen);
+    // The controls laid out at `dpi` dots per inch.
+    WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi);
     ~WidgetDialogForm() override;
 
     // FormWindow
@@ -48,6 +49,7 @@ public:
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
+    int dotsPerInch() const override { return dpi_; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
     TextField& addTextField(const TwipRect& place) override;
@@ -79,6 +81,7 @@ private:
     void showInServer();
 
     DialogHost& host_;
+    int dpi_;
     EventGate gate_;
     std::function<void()> closeRequest_;
     std::function<void()> windowGone_;

@@ -393,9 +393,9 @@ HWND NativeDialogForm::makeChild(const wchar_t* className, DWORD style, DWORD ex
     if (!window_) return nullptr;
     const UINT id = nextId_++;
     // Made at the top of the children: above the picture windows.
+    const PixelPlace at = pixelPlace(place, dotsPerInch());
     const HWND child = ::CreateWindowExW(extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                                        twipsToPixels(place.left), twipsToPixels(place.top),
-                                        twipsToPixels(place.width), twipsToPixels(place.height), window_,
+                                        at.left, at.top, at.width, at.height, window_,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), host_.instance(), nullptr);
     if (child) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;

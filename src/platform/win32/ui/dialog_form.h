@@ -50,6 +50,8 @@ public:
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
+    // Laid out at the standard density: the monitor's is not read yet.
+    int dotsPerInch() const override { return kStandardDpi; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
     TextField& addTextField(const TwipRect& place) override;
