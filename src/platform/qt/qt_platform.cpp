@@ -2,16 +2,22 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,7 +164,11 @@ public:
         lastApplication_ = app_.release();
     }
 
-    bool ok() const { return conn_ != nullptr; }
+    // Connected: to the X server on X11; on Wayland, Qt runs its Wayland
+    // platform.
+    bool ok() const {
+        return conn_ != nullptr || QGuiApplication::platformName() == QLatin1String("wayland");
+    }
 
     Scheduler& scheduler() override { return *scheduler_; }
     const TimeOfDaySource& timeOfDay() const override { return *this; }
@@ -277,6 +287,70 @@ int x11Dpi(xcb_connection_t* c, int screenNumber) {
 
 }  // namespace
 
+namespace {
+
+// Whether a Wayland compositor listens where $WAYLAND_DISPLAY says (a name
+// in $XDG_RUNTIME_DIR, or a path). Qt would end the process without one.
+bool waylandReachable() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string display = name && *name ? name : "wayland-0";
+    std::string path = display;
+    if (display.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        path = std::string(runtime) + "/" + display;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Whether Qt's Wayland platform plug-in is installed where Qt looks for it
+// (Qt would end the process without it).
+bool waylandPluginInstalled() {
+    QStringList folders = {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    if (const char* extra = std::getenv("QT_PLUGIN_PATH"))
+        folders += QString::fromLocal8Bit(extra).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (QFileInfo::exists(folder + QStringLiteral("/platforms/libqwayland-generic.so"))) return true;
+    }
+    return false;
+}
+
+// What both displays set before Qt starts: no OpenGL, no desktop theme
+// plug-in, no accessibility bus: the dialog needs none of them.
+void setCommonDefaults() {
+    setDefault("QT_QPA_PLATFORMTHEME", "generic");
+    setDefault("QT_ACCESSIBILITY", "0");
+    setDefault("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayPlatform> qt::openQtWaylandDialogDisplay(int& argc, char** argv, std::string* why) {
+    if (!waylandReachable()) return nullptr;
+    if (!waylandPluginInstalled()) {
+        if (why) *why = "Qt's Wayland platform is not installed (the package qt6-wayland)";
+        return nullptr;
+    }
+    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    // The form draws no frame of its own.
+    setDefault("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    setCommonDefaults();
+    // The controls are laid out at the standard density in Qt's units, and
+    // Qt scales them by the output's scale; the form's pictures are in the
+    // output's own pixels (see the dialog form).
+    auto platform = std::make_unique<qt::QtPlatform>(argc > 0 ? argv[0] : "plorvane", kStandardDpi);
+    if (!platform->ok()) return nullptr;
+    return platform;
+}
+
 std::unique_ptr<DisplayPlatform> qt::openQtDialogDisplay(int& argc, char** argv) {
     // Is there a display at all? Qt would abort the process without one.
     int screen = 0;
@@ -286,14 +360,12 @@ std::unique_ptr<DisplayPlatform> qt::openQtDialogDisplay(int& argc, char** argv)
     if (probe) xcb_disconnect(probe);
     if (!reachable) return nullptr;
 
-    // One device pixel is one of our pixels; no OpenGL, no desktop theme
-    // plug-in, no accessibility bus: the dialog needs none of them.
+    // One device pixel is one of our pixels: the form lays itself out at
+    // the screen's density.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     setDefault("QT_ENABLE_HIGHDPI_SCALING", "0");
     setDefault("QT_XCB_GL_INTEGRATION", "none");
-    setDefault("QT_QPA_PLATFORMTHEME", "generic");
-    setDefault("QT_ACCESSIBILITY", "0");
-    setDefault("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+    setCommonDefaults();
     // Qt's styles draw their marks, frames and scroll bars at the density
     // the controls are laid out at, so that they grow together.
     ::setenv("QT_FONT_DPI", std::to_string(dpi).c_str(), 1);

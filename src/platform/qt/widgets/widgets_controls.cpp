@@ -22,17 +22,19 @@ QColor toQColor(Colour colour) {
 
 namespace {
 
-// Every control is a native window of its own, so that it stays above the
-// picture windows of the drawing area (native windows too) and takes the
-// mouse over them.
+// On X11 every control is a native window of its own, so that it stays
+// above the picture windows of the drawing area (native windows too) and
+// takes the mouse over them.
 template <class Widget>
 Widget* makeWidget(QWidget* parent) {
     auto* widget = new Widget(parent);
-    widget->setAttribute(Qt::WA_NativeWindow);
+    if (controlsAreWindows()) widget->setAttribute(Qt::WA_NativeWindow);
     return widget;
 }
 
 }  // namespace
+
+bool controlsAreWindows() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 void setWidgetBackground(QWidget* widget, Colour colour) {
     QPalette palette = widget->palette();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -64,7 +65,7 @@ protected:
 class WidgetDialogForm::DrawingArea final : public QWidget {
 public:
     explicit DrawingArea(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_NativeWindow);
+        if (controlsAreWindows()) setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     const Surface* surface = nullptr;
@@ -80,8 +81,16 @@ protected:
         if (!surface || surface->width() <= 0 || surface->height() <= 0) return;
         // Our colours are red + 256 green + 65536 blue in 32 bits: in memory
         // the bytes R, G, B, 0, which is RGBX8888. No copy.
-        const QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
-                           surface->width() * 4, QImage::Format_RGBX8888);
+        QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
+                     surface->width() * 4, QImage::Format_RGBX8888);
+        const qreal ratio = devicePixelRatioF();
+        if (ratio != 1) {
+            // The surface is in the screen's pixels (a scaled Wayland
+            // output): one of its pixels is one of the screen's.
+            image.setDevicePixelRatio(ratio);
+            painter.drawImage(QPointF(0, 0), image);
+            return;
+        }
         const QRect part = area & image.rect();
         if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
     }
@@ -130,7 +139,7 @@ class WidgetDialogForm::FocusMark final : public QWidget {
 public:
     // 3 pixels wide at 96 dots per inch.
     FocusMark(QWidget* parent, int dpi) : QWidget(parent), width_(scaledPixels(3, dpi)), edge_(scaledPixels(1, dpi)) {
-        setAttribute(Qt::WA_NativeWindow);
+        if (controlsAreWindows()) setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();
@@ -193,6 +202,80 @@ private:
     std::function<void()> exposed_;
 };
 
+// Where the controls are no windows of their own (Wayland): a picture window
+// as a widget of the drawing area, below the controls, painted by Qt. Its
+// place and size are in the screen's pixels, as the surface's are.
+class WidgetDialogForm::PictureWidget final : public PictureWindow {
+public:
+    explicit PictureWidget(QWidget& area) : widget_(new Paint(&area)) {
+        widget_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget_->setFocusPolicy(Qt::NoFocus);
+        widget_->hide();
+        widget_->lower();
+    }
+    ~PictureWidget() override { delete widget_.data(); }
+
+    void setSurface(const Surface* surface) override {
+        if (!widget_) return;
+        widget_->surface = surface;
+        place();
+    }
+    void refresh() override {
+        if (widget_) widget_->update();
+    }
+    // Nothing to tell: no key or button reaches the picture.
+    void setInputHandler(InputHandler) override {}
+    void move(int left, int top) override {
+        if (left == left_ && top == top_) return;
+        left_ = left;
+        top_ = top;
+        place();
+    }
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    void setVisible(bool visible) override {
+        visible_ = visible;
+        if (!widget_) return;
+        widget_->setVisible(visible);
+        if (visible) widget_->lower();
+    }
+    bool visible() const override { return visible_; }
+
+private:
+    class Paint final : public QWidget {
+    public:
+        using QWidget::QWidget;
+        const Surface* surface = nullptr;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), Qt::black);
+            if (!surface || surface->width() <= 0 || surface->height() <= 0) return;
+            QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
+                         surface->width() * 4, QImage::Format_RGBX8888);
+            image.setDevicePixelRatio(devicePixelRatioF());
+            painter.drawImage(QPointF(0, 0), image);
+        }
+    };
+
+    // Screen pixels to Qt's units of the drawing area.
+    void place() {
+        if (!widget_) return;
+        const qreal ratio = widget_->devicePixelRatioF();
+        const int width = widget_->surface ? widget_->surface->width() : 0;
+        const int height = widget_->surface ? widget_->surface->height() : 0;
+        widget_->setGeometry(QRectF(left_ / ratio, top_ / ratio, width / ratio, height / ratio).toAlignedRect());
+    }
+
+    QPointer<Paint> widget_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+};
+
 WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
     : host_(host), dpi_(dpi), gate_(host), window_(std::make_unique<TopWindow>()) {
     window_->setWindowTitle(QStringLiteral("Plorvane settings"));
@@ -210,7 +293,8 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
     area_ = new DrawingArea(window_.get());
     area_->onPress = [this](const QMouseEvent& e) {
         const int button = buttonNumber(e.button());
-        const QPoint at = e.position().toPoint();
+        // In the surface's pixels, the screen's.
+        const QPoint at = (e.position() * area_->devicePixelRatioF()).toPoint();
         if (button != 0) gate_.run(mouse_, FormMousePress{button, at.x(), at.y()});
         gate_.run(input_, InputEvent{InputKind::ButtonPressed, globalPoint(e.globalPosition())});
     };
@@ -233,7 +317,7 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
 
     // The native windows now, so that picture windows can be made inside
     // the drawing area before the form is shown.
-    area_->winId();
+    if (controlsAreWindows()) area_->winId();
     xcb_connection_t* c = host_.connection();
     if (c && X11Picture::serverSupports(c)) {
         background_ = std::make_unique<X11Picture>(c, static_cast<xcb_window_t>(area_->winId()));
@@ -269,8 +353,11 @@ WidgetDialogForm::~WidgetDialogForm() {
     window_.reset();
 }
 
-int WidgetDialogForm::width() const { return area_->width(); }
-int WidgetDialogForm::height() const { return area_->height(); }
+// In the screen's pixels (more than Qt's units on a scaled Wayland output).
+int WidgetDialogForm::width() const { return static_cast<int>(std::lround(area_->width() * area_->devicePixelRatioF())); }
+int WidgetDialogForm::height() const {
+    return static_cast<int>(std::lround(area_->height() * area_->devicePixelRatioF()));
+}
 
 void WidgetDialogForm::setSurface(const Surface* surface) {
     area_->surface = surface;
@@ -353,6 +440,7 @@ void WidgetDialogForm::close() {
 }
 
 std::unique_ptr<PictureWindow> WidgetDialogForm::createPictureWindow() {
+    if (!controlsAreWindows()) return std::make_unique<PictureWidget>(*area_);
     return host_.createPictureWindowBelow(area_->windowHandle());
 }
 

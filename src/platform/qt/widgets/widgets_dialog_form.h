@@ -68,6 +68,7 @@ private:
     class KeyWatch;
     class FocusMark;
     class DestroyWatch;
+    class PictureWidget;
 
     template <class T, class... Args>
     T& place(const TwipRect& rect, Args&&... args);
