@@ -37,9 +37,9 @@ for dpi in "${densities[@]}"; do
   for n in $(seq 90 140); do
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
     if [ "${XFT:-0}" = 1 ]; then
-      Xvfb :$n -screen 0 ${width}x${height}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+      Xvfb :$n -screen 0 ${width}x${height}x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     else
-      Xvfb :$n -screen 0 ${width}x${height}x24 -dpi "$dpi" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+      Xvfb :$n -screen 0 ${width}x${height}x24 -dpi "$dpi" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     fi
     server=$!
     pids+=($server)

@@ -285,7 +285,11 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
     // The bar's height does not follow its menus, so that the drawing area
     // keeps the size the form was told at its start.
     QAction* probe = bar_->addAction(QStringLiteral("X"));
-    const int barHeight = bar_->sizeHint().height();
+    // The style's margins around the text are fixed pixels: they grow with
+    // the density here, as the font does.
+    const int textHeight = bar_->fontMetrics().height();
+    const int margins = std::max(0, bar_->sizeHint().height() - textHeight);
+    const int barHeight = textHeight + scaledPixels(margins, dpi_);
     bar_->removeAction(probe);
     delete probe;
     bar_->setFixedHeight(barHeight);
