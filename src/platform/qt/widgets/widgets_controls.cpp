@@ -204,6 +204,11 @@ WidgetListBox::WidgetListBox(QWidget* parent, const EventGate& gate)
     : WidgetControl(makeWidget<QListWidget>(parent), gate) {
     widget_->setSelectionMode(QAbstractItemView::SingleSelection);
     widget_->setUniformItemSizes(true);
+    // A list of the layouts' size (81 x 58 pixels at 96 dots per inch) keeps
+    // its height for rows: a name too long for it ends in "...", and shows
+    // whole in the field beside the list once picked.
+    widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    widget_->setTextElideMode(Qt::ElideRight);
     QObject::connect(widget_, &QAbstractItemView::clicked, widget_, [this](const QModelIndex& index) {
         if (index.isValid()) gate_.run(click_);
     });
