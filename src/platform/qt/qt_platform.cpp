@@ -285,10 +285,6 @@ int x11Dpi(xcb_connection_t* c, int screenNumber) {
     return dialogDpi(user, screenSizeDpi(screen->width_in_pixels, screen->width_in_millimeters));
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a Wayland compositor listens where $WAYLAND_DISPLAY says (a name
 // in $XDG_RUNTIME_DIR, or a path). Qt would end the process without one.
 bool waylandReachable() {

@@ -1,7 +1,7 @@
 #pragma once
-// The Qt 6 platform on X11 or Wayland, inside the dialog module: Qt's event loop and
-// timers, and the full-screen configuration dialog with its controls (Qt
-// Widgets) and the sprite of its test run. The display modes do not use it:
+// The Qt 6 platform on X11 or Wayland, inside the dialog module: Qt's event
+// loop and timers, and the full-screen configuration dialog with its
+// controls (Qt Widgets) and the sprite of its test run. The display modes do not use it:
 // they run on platform/xcb, without Qt. This header includes no Qt header.
 
 #include <memory>

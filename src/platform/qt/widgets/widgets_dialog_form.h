@@ -7,7 +7,9 @@
 // the controls, native windows too, lie above them. Where the server allows,
 // the drawing area's picture is kept in the server too, as its window's
 // background: a picture window moving over it then costs this program
-// nothing.
+// nothing. On Wayland the controls and picture windows are plain widgets
+// that Qt draws into the form's one window. The controls are laid out at
+// the form's density; the surface and the pictures are in screen pixels.
 
 #include <QButtonGroup>
 #include <QMenuBar>
