@@ -29,9 +29,9 @@ using testing::Screenshot;
 using testing::SwayTestServer;
 using testing::waitUntil;
 
-class SettingsDialogOnSway : public ::testing::Test {
+class DialogOnSway : public ::testing::Test {
 protected:
-    SettingsDialogOnSway() : sway("output HEADLESS-1 resolution 1024x768\nxwayland disable") {}
+    explicit DialogOnSway(const std::string& output) : sway(output + "\nxwayland disable") {}
 
     void SetUp() override {
         if (!testing::sessionUser()) GTEST_SKIP() << sway.why();
@@ -74,8 +74,10 @@ protected:
                                     "200", "click", "wait", "300"});
         return mouse.wait(std::chrono::seconds(10)) == 0;
     }
-    bool type(const std::string& text) { return sway.run({PLORVANE_WTYPE_BIN, "-d", "60", text}); }
-    bool selectAll() { return sway.run({PLORVANE_WTYPE_BIN, "-M", "ctrl", "a", "-m", "ctrl"}); }
+    // Keys through a virtual keyboard (wtype) that appears first and types
+    // a moment later, as SwayTestServer::typeKey does.
+    bool type(const std::string& text) { return sway.run({PLORVANE_WTYPE_BIN, "-s", "300", "-d", "60", text}); }
+    bool selectAll() { return sway.run({PLORVANE_WTYPE_BIN, "-s", "300", "-M", "ctrl", "a", "-m", "ctrl"}); }
 
     std::filesystem::path settingsFile() const { return sway.dataDir() / "Plorvane.settings"; }
 
@@ -83,6 +85,11 @@ protected:
     Process dialog;
     int top = -1;
     Screenshot shown;
+};
+
+class SettingsDialogOnSway : public DialogOnSway {
+protected:
+    SettingsDialogOnSway() : DialogOnSway("output HEADLESS-1 resolution 1024x768") {}
 };
 
 TEST_F(SettingsDialogOnSway, OpensFullScreenAndDoneWritesWhatWasTyped) {
@@ -137,6 +144,36 @@ TEST_F(SettingsDialogOnSway, EscapeAndCancelLeaveTheFileAsItWas) {
         // The compositor shows its empty workspace again.
         EXPECT_TRUE(waitUntil([this] { return sway.screenshot().at(0, 0) == kEmptyPixel; }));
     }
+}
+
+// An output of scale 2: Qt draws the controls at twice their size, and the
+// preview stays in the output's own pixels.
+class ScaledDialogOnSway : public DialogOnSway {
+protected:
+    ScaledDialogOnSway() : DialogOnSway("output HEADLESS-1 resolution 2048x1536 scale 2") {}
+};
+
+TEST_F(ScaledDialogOnSway, TheControlsDoubleAndAPicturePixelIsAScreenPixel) {
+    open();
+    ASSERT_EQ(shown.width, 2048);
+    ASSERT_EQ(shown.height, 1536);
+    // The menu bar is twice as high as at scale 1 (18 to 22 pixels there).
+    EXPECT_GT(top, 30);
+    EXPECT_LT(top, 60);
+    // Tiles of 200 screen pixels at a pitch of 201, repeated across.
+    std::vector<std::uint32_t> area(shown.pixels.begin() + static_cast<std::ptrdiff_t>(top) * 2048, shown.pixels.end());
+    EXPECT_TRUE(blockIsSymmetric(area, 2048, 1 + 201 * 4, 1 + 201 * 2, 199));
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < 199; ++x)
+            ASSERT_EQ(area[static_cast<std::size_t>(1 + 201 * 2 + y) * 2048 + 1 + 201 * 4 + x],
+                      area[static_cast<std::size_t>(1 + 201 * 3 + y) * 2048 + 1 + 201 * 5 + x]);
+    // "Done" (9600, 240 twips; 1215 x 495) at twice its place: a click at
+    // its middle in the output's pixels ends the dialog and writes the file.
+    Process mouse = sway.mouse({"extent", "1024", "768", "move", std::to_string((9600 + 600) / 15),
+                                std::to_string(top / 2 + (240 + 240) / 15), "wait", "200", "click", "wait", "300"});
+    ASSERT_EQ(mouse.wait(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(dialog.wait(std::chrono::seconds(10)), std::optional<int>(0));
+    EXPECT_TRUE(std::filesystem::exists(settingsFile()));
 }
 
 }  // namespace
