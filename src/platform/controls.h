@@ -265,7 +265,7 @@ class DialogForm : public FormWindow {
 public:
     // The density the controls are laid out at (kStandardDpi on a screen
     // of the standard density): a place in twips is at
-    // twipsToPixels(place, dotsPerInch()) of the drawing area.
+    // pixelPlace(place, dotsPerInch()) of the drawing area.
     virtual int dotsPerInch() const = 0;
     virtual Button& addButton(const TwipRect& place) = 0;
     virtual Label& addLabel(const TwipRect& place) = 0;

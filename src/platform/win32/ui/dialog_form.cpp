@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen_density.h"
+
 namespace plorvane::win32 {
 
 namespace {
@@ -82,7 +84,7 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
     if (const HDC screen = ::GetDC(nullptr)) {
         const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
         ::ReleaseDC(nullptr, screen);
-        if (dpi > 0) dpi_ = std::clamp(dpi, 48, 960);
+        if (dpi > 0) dpi_ = std::clamp(dpi, kSmallestDpi, kLargestDpi);
     }
     bar_ = ::CreateMenu();
     // The controls' font: the one the dialog layouts were drawn for, at the
