@@ -52,8 +52,8 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "xscreensaver")
 
 set(CPACK_DEBIAN_SETTINGS_PACKAGE_NAME plorvane-settings)
 plorvane_package_description(plorvane-settings CPACK_DEBIAN_SETTINGS_DESCRIPTION)
-# The module itself names Qt's libraries; Qt's X11 platform plug-in is
-# loaded at run time, so no library names it. The module belongs to the
-# program of the same version.
-set(CPACK_DEBIAN_SETTINGS_PACKAGE_DEPENDS "plorvane (= ${PROJECT_VERSION}), qt6-qpa-plugins")
+# The module itself names Qt's libraries; Qt's X11 and Wayland platform
+# plug-ins are loaded at run time, so no library names them. The module
+# belongs to the program of the same version.
+set(CPACK_DEBIAN_SETTINGS_PACKAGE_DEPENDS "plorvane (= ${PROJECT_VERSION}), qt6-qpa-plugins, qt6-wayland")
 include(CPack)

@@ -68,6 +68,7 @@ chroot "$root" sh -c 'PLORVANE_HOME=/tmp/home plorvane --render /tmp/fresh-root.
     ls -l /usr/libexec/xscreensaver/plorvane /usr/share/xscreensaver/config/plorvane.xml \
         /usr/share/man/man6/plorvane.6.gz /usr/lib/plorvane/qt/plorvane-qt-dialog.so \
         /usr/share/applications/plorvane-settings.desktop /usr/lib/*/qt6/plugins/platforms/libqxcb.so \
+        /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so \
         /usr/lib/systemd/user/plorvane-idle.service;
     grep "^ExecStart=" /usr/lib/systemd/user/plorvane-idle.service;
     echo "libraries of the dialog module that are missing:"; ldd /usr/lib/plorvane/qt/plorvane-qt-dialog.so | grep "not found";

@@ -23,12 +23,12 @@ esac
 # wayland-scanner and the protocols' XML, KDE's among them (the Wayland
 # display), sd-bus of libsystemd (the session bus, where the idle watcher
 # honours applications' inhibitions), and for the configuration dialog Qt 6
-# on X11 with its platform plugin and a font.
+# with its X11 and Wayland platform plugins and a font.
 run_packages=(
   g++ cmake make pkg-config
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-res0-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols libsystemd-dev
-  qt6-base-dev qt6-qpa-plugins fontconfig fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins qt6-wayland fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
 # end-to-end tests a private X server, xdotool for input, the XFIXES headers

@@ -61,10 +61,13 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     Picture1_->setVisible(false);
     Picture1_->setSurface(&picture_.image);
     // Until the first picture is captured, Picture1 holds its design size
-    // (3015 x 2415 twips) in the background colour.
-    picture_.image.resize(twipsToPixels(3015), twipsToPixels(2415));
+    // (3015 x 2415 twips) in the background colour. Its place is a
+    // control's, at the form's density; the pictures it holds later are in
+    // screen pixels.
+    const int dpi = form_->dotsPerInch();
+    picture_.image.resize(twipsToPixels(3015, dpi), twipsToPixels(2415, dpi));
     picture_.image.setBackground(picture_.backgroundColour);
-    Picture1_->move(twipsToPixels(3240), twipsToPixels(1560));
+    Picture1_->move(twipsToPixels(3240, dpi), twipsToPixels(1560, dpi));
     createControls();
     createMenus();
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });

@@ -5,8 +5,10 @@
 // control only carries its text, value and events (headless for tests, Qt
 // Widgets on Linux, the system's own controls on Windows).
 //
-// Places and sizes come in twips as form layouts give them (15 twips to a
-// pixel). Every control and menu entry is owned by its form and lives as
+// Places and sizes come in twips as form layouts give them: 1440 to an
+// inch, so 15 to a pixel at the standard 96 dots per inch and 7.5 at 192.
+// A form lays its controls out at its screen's density (dotsPerInch()).
+// Every control and menu entry is owned by its form and lives as
 // long as the form; references to them stay valid until the form goes.
 // Handlers run on the user-interface thread, between two scheduler tasks,
 // never inside another handler unless a handler itself changes a control
@@ -23,7 +25,10 @@
 
 namespace plorvane {
 
-inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kTwipsPerInch = 1440;
+// The density that form layouts were drawn at.
+inline constexpr int kStandardDpi = 96;
+inline constexpr int kTwipsPerPixel = kTwipsPerInch / kStandardDpi;
 
 // A control's place and size on its form, in twips.
 struct TwipRect {
@@ -34,10 +39,37 @@ struct TwipRect {
     friend bool operator==(const TwipRect&, const TwipRect&) = default;
 };
 
-// Twips to pixels, rounded to nearest (15 twips make one pixel).
-constexpr int twipsToPixels(int twips) {
-    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
-                      : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+// Twips to pixels at `dpi` dots per inch (1440 / dpi twips a pixel: 15 at
+// the standard 96), rounded to nearest, halves away from zero.
+constexpr int twipsToPixels(int twips, int dpi = kStandardDpi) {
+    const long long scaled = static_cast<long long>(twips) * dpi;
+    return static_cast<int>(scaled >= 0 ? (scaled + kTwipsPerInch / 2) / kTwipsPerInch
+                                        : -((-scaled + kTwipsPerInch / 2) / kTwipsPerInch));
+}
+
+// A length in pixels drawn for the standard density (a border's width, a
+// font's size), at `dpi`; rounded to nearest, and never below 1 when it
+// was not 0.
+constexpr int scaledPixels(int pixels, int dpi) {
+    const int scaled = twipsToPixels(pixels * kTwipsPerPixel, dpi);
+    return pixels > 0 && scaled < 1 ? 1 : scaled;
+}
+
+// A control's place in pixels at `dpi`. Its four edges are each rounded, so
+// that controls that meet or overlap in twips meet or overlap alike in
+// pixels, and every edge is within half a pixel of its exact place.
+struct PixelPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PixelPlace&, const PixelPlace&) = default;
+};
+constexpr PixelPlace pixelPlace(const TwipRect& r, int dpi) {
+    const int left = twipsToPixels(r.left, dpi);
+    const int top = twipsToPixels(r.top, dpi);
+    return PixelPlace{left, top, twipsToPixels(r.left + r.width, dpi) - left,
+                     twipsToPixels(r.top + r.height, dpi) - top};
 }
 
 using ClickHandler = std::function<void()>;
@@ -225,8 +257,16 @@ struct FormMousePress {
 // with a menu bar at its top; the drawing area below the bar shows the
 // form's surface behind the controls. width() and height() give the
 // drawing area. The window manager's close runs the close-request handler.
+//
+// The controls, their fonts, the menus and the focus mark are laid out at
+// the screen's density, dotsPerInch(); the surface and picture windows are
+// in the screen's own pixels whatever the density.
 class DialogForm : public FormWindow {
 public:
+    // The density the controls are laid out at (kStandardDpi on a screen
+    // of the standard density): a place in twips is at
+    // pixelPlace(place, dotsPerInch()) of the drawing area.
+    virtual int dotsPerInch() const = 0;
     virtual Button& addButton(const TwipRect& place) = 0;
     virtual Label& addLabel(const TwipRect& place) = 0;
     virtual TextField& addTextField(const TwipRect& place) = 0;

@@ -269,12 +269,25 @@ int runConfigure(const StartupEnvironment& env, RandomSource& random) {
             return 2;
         }
     }
-    // The display with the dialog's controls; a backend whose one display
+    // The display with the dialog's controls, chosen as show mode chooses
+    // its display (the Wayland shell aside); a backend whose one display
     // has them (the headless one) gives it through openDisplay.
-    std::unique_ptr<DisplayPlatform> platform =
-        env.openDialogDisplay ? env.openDialogDisplay() : openDisplay(env);
+    const ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay);
+    if (!choice.error.empty()) {
+        errStream(env) << "plorvane: " << choice.error << '\n';
+        return 2;
+    }
+    std::unique_ptr<DisplayPlatform> platform;
+    for (DisplayKind kind : choice.order) {
+        if (kind == DisplayKind::Wayland)
+            platform = env.openWaylandDialogDisplay ? env.openWaylandDialogDisplay() : nullptr;
+        else
+            platform = env.openDialogDisplay ? env.openDialogDisplay() : openDisplay(env);
+        if (platform) break;
+    }
     if (!platform) {
-        errStream(env) << "plorvane: no display to show the settings on (is DISPLAY set?)\n";
+        errStream(env) << "plorvane: no display to show the settings on (" << noDisplayReached(choice.order)
+                       << ")\n";
         return 1;
     }
     std::unique_ptr<DialogForm> dialog = platform->createDialogForm();

@@ -89,6 +89,10 @@ struct StartupEnvironment {
     // the configuration dialog opens this one: the controls cost the
     // display modes nothing.
     std::function<std::unique_ptr<DisplayPlatform>()> openDialogDisplay;
+    // The same on the Wayland compositor, where a Wayland desktop puts the
+    // dialog as show mode chooses its display; null when there is none.
+    // Unset: the dialog has no Wayland display.
+    std::function<std::unique_ptr<DisplayPlatform>()> openWaylandDialogDisplay;
     // Where the dialog's controls come in a part of their own, installed
     // apart from the program: nothing when they can be had, else the one
     // line that says why not and how to get them. "/C" then ends with

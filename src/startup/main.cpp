@@ -113,6 +113,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     env.openDialogDisplay = [&dialog, &argc, argv]() -> std::unique_ptr<plorvane::DisplayPlatform> {
         return dialog.module ? dialog.module->openDisplay(argc, argv) : nullptr;
     };
+    env.openWaylandDialogDisplay = [&dialog, &argc, argv]() -> std::unique_ptr<plorvane::DisplayPlatform> {
+        if (!dialog.module) return nullptr;
+        std::string why;
+        std::unique_ptr<plorvane::DisplayPlatform> display = dialog.module->openWaylandDisplay(argc, argv, &why);
+        if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
+        return display;
+    };
 #endif
 #ifdef PLORVANE_HAVE_WIN32
     // One display serves every mode; its dialog form has the system's controls.

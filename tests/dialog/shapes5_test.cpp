@@ -67,6 +67,58 @@ TEST(ConfigDialog, OpensFullScreenWithTheMainPageAndAPatternPreview) {
     EXPECT_TRUE(run.errors.str().empty());
 }
 
+// Every control's place on the form in twips, whatever its kind.
+std::vector<TwipRect> controlPlaces(const HeadlessDialogForm& form) {
+    std::vector<TwipRect> places;
+    for (const auto& c : form.controls()) {
+        const Control* control = c.get();
+        if (auto* b = dynamic_cast<const HeadlessButton*>(control)) places.push_back(b->place());
+        if (auto* l = dynamic_cast<const HeadlessLabel*>(control)) places.push_back(l->place());
+        if (auto* t = dynamic_cast<const HeadlessTextField*>(control)) places.push_back(t->place());
+        if (auto* k = dynamic_cast<const HeadlessCheckBox*>(control)) places.push_back(k->place());
+        if (auto* o = dynamic_cast<const HeadlessOptionButton*>(control)) places.push_back(o->place());
+        if (auto* i = dynamic_cast<const HeadlessListBox*>(control)) places.push_back(i->place());
+    }
+    return places;
+}
+
+bool overlap(const PixelPlace& a, const PixelPlace& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+TEST(ConfigDialog, At192DpiEveryControlIsTwiceItsStandardSizeAndThePicturesKeepTheirPixels) {
+    DialogRun standard(1024, 768, 5);
+    standard.open();
+    DialogRun dense(2048, 1536, 5);
+    dense.platform.setDialogDpi(192);
+    dense.open();
+    ASSERT_EQ(dense.form().dotsPerInch(), 192);
+    // Every page's controls, the palette editor's too.
+    const std::vector<TwipRect> places = controlPlaces(dense.form());
+    ASSERT_EQ(places, controlPlaces(standard.form()));
+    ASSERT_GT(places.size(), 40u);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const PixelPlace at96 = pixelPlace(places[i], 96);
+        const PixelPlace at192 = pixelPlace(places[i], 192);
+        for (const auto& [big, small] : {std::pair{at192.left, at96.left}, {at192.top, at96.top},
+                                         {at192.width, at96.width}, {at192.height, at96.height}})
+            EXPECT_LE(std::abs(big - 2 * small), 1) << "control " << i;
+        // Nothing overlaps at 192 that did not at 96, and the other way round.
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_EQ(overlap(at192, pixelPlace(places[j], 192)), overlap(at96, pixelPlace(places[j], 96)))
+                << "controls " << j << " and " << i;
+    }
+    // The preview is the same picture in screen pixels: a pixel of a shape
+    // is a pixel of the screen at any density.
+    const Surface* small = standard.form().form().surface();
+    const Surface* big = dense.form().form().surface();
+    ASSERT_TRUE(small && big);
+    for (int y = 0; y < small->height(); ++y)
+        for (int x = 0; x < small->width(); ++x)
+            ASSERT_EQ(big->pixel(x, y), small->pixel(x, y)) << x << ", " << y;
+}
+
 // ---- Done writes what the fields say ----
 
 TEST(ConfigDialog, DoneWritesTheFieldsAsTheyWereEdited) {

@@ -166,5 +166,28 @@ TEST(Twips, FifteenToAPixelRoundedToNearest) {
     EXPECT_EQ(twipsToPixels(-8), -1);
 }
 
+TEST(Twips, AtAnyDensity1440ToAnInchWithEveryEdgeRounded) {
+    const struct {
+        int twips, dpi, pixels;
+    } lengths[] = {
+        {1215, 96, 81},   {1215, 192, 162}, {1215, 144, 122},  // 121.5: halves away from zero
+        {255, 120, 21},   {7, 192, 1},      {-1215, 144, -122},
+        {9600, 240, 1600}, {1, 960, 1},     {2'000'000'000, 192, 266'666'667},  // no overflow
+    };
+    for (const auto& c : lengths) EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+    // A label that meets its field in twips meets it in pixels: the width
+    // comes from both edges, not from rounding the width alone.
+    EXPECT_EQ(pixelPlace({100, 100, 100, 10}, 96), (PixelPlace{7, 7, 6, 0}));
+    EXPECT_EQ(pixelPlace({100, 100, 100, 10}, 96).left + pixelPlace({100, 100, 100, 10}, 96).width,
+              pixelPlace({200, 100, 50, 10}, 96).left);
+    EXPECT_EQ(pixelPlace({120, 1560, 1935, 255}, 144), (PixelPlace{12, 156, 194, 26}));
+    // Fixed lengths of the standard density (borders, fonts) scale, and a
+    // border never vanishes.
+    EXPECT_EQ(scaledPixels(11, 192), 22);
+    EXPECT_EQ(scaledPixels(3, 144), 5);
+    EXPECT_EQ(scaledPixels(1, 48), 1);
+    EXPECT_EQ(scaledPixels(0, 192), 0);
+}
+
 }  // namespace
 }  // namespace plorvane

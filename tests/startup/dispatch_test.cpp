@@ -322,6 +322,64 @@ TEST_F(EntryPointTest, ConfigureOpensTheDisplayWithTheDialogsControls) {
     EXPECT_EQ(dialogDisplays, 1);  // the display modes open the plain one
 }
 
+// "/C" chooses its display as show mode does: Wayland on a Wayland desktop,
+// X11 when no compositor answers, PLORVANE_PLATFORM first.
+TEST_F(EntryPointTest, ConfigureOpensTheWaylandDialogOnAWaylandDesktopThenX11) {
+    std::vector<std::string> opened;
+    bool waylandThere = true;
+    bool x11There = true;
+    const auto headless = env.openDisplay;
+    env.openDialogDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("x11");
+        return x11There ? headless() : nullptr;
+    };
+    env.openWaylandDialogDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("wayland");
+        return waylandThere ? headless() : nullptr;
+    };
+    struct Case {
+        std::string platform, waylandDisplay;
+        bool wayland, x11;
+        std::vector<std::string> opened;
+        int status;
+        const char* said = "";
+    };
+    const Case cases[] = {
+        {"", "wayland-0", true, true, {"wayland"}, 0},
+        {"", "wayland-0", false, true, {"wayland", "x11"}, 0},
+        {"", "", true, true, {"x11"}, 0},
+        {"x11", "wayland-0", true, true, {"x11"}, 0},
+        {"wayland", "", true, false, {"wayland"}, 0},
+        {"", "wayland-0", false, false, {"wayland", "x11"}, 1, "(neither WAYLAND_DISPLAY nor DISPLAY names one "},
+        {"wayland", "wayland-0", false, true, {"wayland"}, 1, "(WAYLAND_DISPLAY names none "},
+        {"x11", "wayland-0", true, false, {"x11"}, 1, "(DISPLAY names none "},
+        {"mir", "wayland-0", true, true, {}, 2, "PLORVANE_PLATFORM"},
+    };
+    // The Wayland shell of show mode does not matter here.
+    env.waylandShell = "layer";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform + " / " + c.waylandDisplay);
+        env.platformChoice = c.platform;
+        env.waylandDisplay = c.waylandDisplay;
+        waylandThere = c.wayland;
+        x11There = c.x11;
+        opened.clear();
+        err.str("");
+        script = [](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
+        };
+        EXPECT_EQ(run({"/C"}), c.status);
+        EXPECT_EQ(opened, c.opened);
+        const std::string said = err.str();
+        if (c.status == 0) {
+            EXPECT_TRUE(said.empty()) << said;
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+    }
+}
+
 TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
     script = [](HeadlessPlatform& p) { p.setDialogsAvailable(false); };
     EXPECT_EQ(run({"/C"}), 1);

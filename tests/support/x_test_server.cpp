@@ -60,8 +60,11 @@ void stopServer(Process& server) {
 
 }  // namespace
 
-XTestServer::XTestServer(int width, int height) : width_(width), height_(height) {
-    display_ = startServer(server_, {PLORVANE_XVFB_BIN, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"}, {});
+XTestServer::XTestServer(int width, int height, int dpi) : width_(width), height_(height) {
+    std::vector<std::string> args = {PLORVANE_XVFB_BIN, "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24"};
+    if (dpi > 0) args.insert(args.end(), {"-dpi", std::to_string(dpi)});
+    display_ = startServer(server_, args, {});
     connect();
 }
 

@@ -19,8 +19,9 @@ namespace plorvane::testing {
 
 class XTestServer {
 public:
-    // An Xvfb of width x height.
-    XTestServer(int width, int height);
+    // An Xvfb of width x height; with `dpi`, of that density (its size in
+    // millimetres made to match).
+    XTestServer(int width, int height, int dpi = 0);
     // Screens of the given sizes side by side, the first the primary one,
     // as programs see them on a multi-monitor set-up: one X screen shown by
     // several monitors.

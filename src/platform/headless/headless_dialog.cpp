@@ -122,8 +122,8 @@ HeadlessMenuItem* HeadlessMenuItem::find(const std::string& caption) const {
     return nullptr;
 }
 
-HeadlessDialogForm::HeadlessDialogForm(HeadlessPlatform& platform, int width, int height)
-    : platform_(platform), form_(platform.createFormOfSize(width, height)) {}
+HeadlessDialogForm::HeadlessDialogForm(HeadlessPlatform& platform, int width, int height, int dpi)
+    : platform_(platform), form_(platform.createFormOfSize(width, height)), dpi_(dpi) {}
 
 HeadlessDialogForm::~HeadlessDialogForm() {
     if (platform_.lastDialog_ == this) platform_.lastDialog_ = nullptr;

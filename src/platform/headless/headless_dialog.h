@@ -194,7 +194,7 @@ private:
 
 class HeadlessDialogForm final : public DialogForm {
 public:
-    HeadlessDialogForm(HeadlessPlatform& platform, int width, int height);
+    HeadlessDialogForm(HeadlessPlatform& platform, int width, int height, int dpi = kStandardDpi);
     ~HeadlessDialogForm() override;
 
     // FormWindow, as the headless full-screen form does it.
@@ -214,6 +214,7 @@ public:
     }
 
     // DialogForm
+    int dotsPerInch() const override { return dpi_; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
     TextField& addTextField(const TwipRect& place) override;
@@ -256,6 +257,7 @@ private:
     HeadlessMenuItem bar_{""};
     std::function<void(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
+    int dpi_;
 };
 
 }  // namespace plorvane

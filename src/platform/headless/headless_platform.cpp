@@ -103,7 +103,7 @@ std::unique_ptr<HeadlessForm> HeadlessPlatform::createFormOfSize(int width, int 
 
 std::unique_ptr<DialogForm> HeadlessPlatform::createDialogForm() {
     if (!dialogsAvailable_) return nullptr;
-    auto dialog = std::make_unique<HeadlessDialogForm>(*this, screenWidth_, screenHeight_);
+    auto dialog = std::make_unique<HeadlessDialogForm>(*this, screenWidth_, screenHeight_, dialogDpi_);
     lastDialog_ = dialog.get();
     return dialog;
 }

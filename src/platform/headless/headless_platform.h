@@ -239,6 +239,9 @@ public:
     HeadlessDialogForm* lastDialog() const { return lastDialog_; }
     // When false, createDialogForm() fails as a display without controls does.
     void setDialogsAvailable(bool available) { dialogsAvailable_ = available; }
+    // The density that dialogs made from now on lay their controls out at
+    // (kStandardDpi at first), as a screen of that density gives it.
+    void setDialogDpi(int dpi) { dialogDpi_ = dpi; }
     // Whether the forms put composed pictures together themselves, as the
     // X11 display does (the default), or have them painted for them.
     void setComposesPictures(bool composes) { composesPictures_ = composes; }
@@ -273,6 +276,7 @@ private:
     int formsCreated_ = 0;
     HeadlessDialogForm* lastDialog_ = nullptr;
     bool dialogsAvailable_ = true;
+    int dialogDpi_ = kStandardDpi;
     std::function<void(int)> endRequest_;
 };
 

@@ -7,6 +7,7 @@
 // by virtual calls, so the module needs no symbol of the program.
 
 #include <memory>
+#include <string>
 
 #include "platform/display_platform.h"
 
@@ -22,6 +23,10 @@ struct DialogModule {
     // its controls. Null when no display can be reached; nothing is printed
     // then. Made once; it lives until the process ends.
     std::unique_ptr<DisplayPlatform> (*openDisplay)(int& argc, char** argv) = nullptr;
+    // The same on the Wayland compositor ($WAYLAND_DISPLAY) with Qt's
+    // Wayland platform. Null when no compositor can be reached (nothing is
+    // said then) or Qt's Wayland platform is missing (`why` says so).
+    std::unique_ptr<DisplayPlatform> (*openWaylandDisplay)(int& argc, char** argv, std::string* why) = nullptr;
 };
 
 }  // namespace plorvane::qt

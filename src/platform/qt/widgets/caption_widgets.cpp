@@ -7,12 +7,18 @@
 
 #include <type_traits>
 
+#include "platform/controls.h"
+
 namespace plorvane::qt {
 
 namespace {
 
 constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::TextShowMnemonic;
 constexpr int kSmallestPixelSize = 8;
+
+// A length of `pixels` at 96 dots per inch, at the density the widget is
+// drawn at (the form's: see the Qt platform).
+int scaled(const QWidget& widget, int pixels) { return scaledPixels(pixels, widget.logicalDpiX()); }
 
 void drawCaption(QWidget& widget, QStylePainter& painter, const QRect& area, int alignment, bool enabled,
                  QPalette::ColorRole role) {
@@ -27,9 +33,10 @@ QFont fittedFont(const QWidget& widget, const QRect& area, const QString& text) 
     QFont font = widget.font();
     if (text.isEmpty() || area.isEmpty()) return font;
     int size = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    const int smallest = scaled(widget, kSmallestPixelSize);
     while (true) {
         const QRect needed = QFontMetrics(font).boundingRect(area, kCaptionFlags, text);
-        if ((needed.width() <= area.width() && needed.height() <= area.height()) || size <= kSmallestPixelSize)
+        if ((needed.width() <= area.width() && needed.height() <= area.height()) || size <= smallest)
             return font;
         font.setPixelSize(--size);
     }
@@ -41,7 +48,8 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
-    const QRect area = rect().adjusted(3, 2, -3, -2);
+    const int x = scaled(*this, 3), y = scaled(*this, 2);
+    const QRect area = rect().adjusted(x, y, -x, -y);
     drawCaption(*this, painter, area, Qt::AlignCenter, isEnabled(), QPalette::ButtonText);
 }
 
@@ -67,7 +75,8 @@ void CaptionCheck<Base>::paintEvent(QPaintEvent*) {
     QStyleOptionButton markOption = option;
     markOption.rect = mark;
     painter.drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, markOption);
-    const QRect area(mark.right() + 5, 1, this->width() - mark.right() - 6, this->height() - 2);
+    const int gap = scaled(*this, 5), edge = scaled(*this, 1);
+    const QRect area(mark.right() + gap, edge, this->width() - mark.right() - gap - edge, this->height() - 2 * edge);
     drawCaption(*this, painter, area, Qt::AlignLeft | Qt::AlignVCenter, this->isEnabled(), QPalette::WindowText);
     if (this->hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -22,17 +22,19 @@ QColor toQColor(Colour colour) {
 
 namespace {
 
-// Every control is a native window of its own, so that it stays above the
-// picture windows of the drawing area (native windows too) and takes the
-// mouse over them.
+// On X11 every control is a native window of its own, so that it stays
+// above the picture windows of the drawing area (native windows too) and
+// takes the mouse over them.
 template <class Widget>
 Widget* makeWidget(QWidget* parent) {
     auto* widget = new Widget(parent);
-    widget->setAttribute(Qt::WA_NativeWindow);
+    if (controlsAreWindows()) widget->setAttribute(Qt::WA_NativeWindow);
     return widget;
 }
 
 }  // namespace
+
+bool controlsAreWindows() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 void setWidgetBackground(QWidget* widget, Colour colour) {
     QPalette palette = widget->palette();
@@ -202,6 +204,11 @@ WidgetListBox::WidgetListBox(QWidget* parent, const EventGate& gate)
     : WidgetControl(makeWidget<QListWidget>(parent), gate) {
     widget_->setSelectionMode(QAbstractItemView::SingleSelection);
     widget_->setUniformItemSizes(true);
+    // A list of the layouts' size (81 x 58 pixels at 96 dots per inch) keeps
+    // its height for rows: a name too long for it ends in "...", and shows
+    // whole in the field beside the list once picked.
+    widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    widget_->setTextElideMode(Qt::ElideRight);
     QObject::connect(widget_, &QAbstractItemView::clicked, widget_, [this](const QModelIndex& index) {
         if (index.isValid()) gate_.run(click_);
     });

@@ -63,6 +63,11 @@ private:
     bool enabled_ = true;
 };
 
+// Whether every control is a native window of its own: on X11, so that it
+// stays above the picture windows (native windows too). On Wayland the
+// controls and the pictures are all drawn by Qt into the form's one window.
+bool controlsAreWindows();
+
 // The background colour of a label, check box or option button.
 void setWidgetBackground(QWidget* widget, Colour colour);
 

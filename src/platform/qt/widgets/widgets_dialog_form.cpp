@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -64,7 +65,7 @@ protected:
 class WidgetDialogForm::DrawingArea final : public QWidget {
 public:
     explicit DrawingArea(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_NativeWindow);
+        if (controlsAreWindows()) setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     const Surface* surface = nullptr;
@@ -80,8 +81,16 @@ protected:
         if (!surface || surface->width() <= 0 || surface->height() <= 0) return;
         // Our colours are red + 256 green + 65536 blue in 32 bits: in memory
         // the bytes R, G, B, 0, which is RGBX8888. No copy.
-        const QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
-                           surface->width() * 4, QImage::Format_RGBX8888);
+        QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
+                     surface->width() * 4, QImage::Format_RGBX8888);
+        const qreal ratio = devicePixelRatioF();
+        if (ratio != 1) {
+            // The surface is in the screen's pixels (a scaled Wayland
+            // output): one of its pixels is one of the screen's.
+            image.setDevicePixelRatio(ratio);
+            painter.drawImage(QPointF(0, 0), image);
+            return;
+        }
         const QRect part = area & image.rect();
         if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
     }
@@ -128,9 +137,9 @@ private:
 // through it).
 class WidgetDialogForm::FocusMark final : public QWidget {
 public:
-    static constexpr int kWidth = 3;
-    explicit FocusMark(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_NativeWindow);
+    // 3 pixels wide at 96 dots per inch.
+    FocusMark(QWidget* parent, int dpi) : QWidget(parent), width_(scaledPixels(3, dpi)), edge_(scaledPixels(1, dpi)) {
+        if (controlsAreWindows()) setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();
@@ -140,9 +149,9 @@ public:
             hide();
             return;
         }
-        setGeometry(control->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+        setGeometry(control->geometry().adjusted(-width_, -width_, width_, width_));
         QRegion ring(rect());
-        ring -= QRegion(rect().adjusted(kWidth, kWidth, -kWidth, -kWidth));
+        ring -= QRegion(rect().adjusted(width_, width_, -width_, -width_));
         setMask(ring);
         show();
         raise();
@@ -152,8 +161,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(255, 255, 0));
+        painter.fillRect(rect().adjusted(edge_, edge_, -edge_, -edge_), QColor(255, 255, 0));
     }
+
+private:
+    int width_;
+    int edge_;
 };
 
 // The form's own window destroyed by another program (not closed by the
@@ -189,8 +202,82 @@ private:
     std::function<void()> exposed_;
 };
 
-WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
-    : host_(host), gate_(host), window_(std::make_unique<TopWindow>()) {
+// Where the controls are no windows of their own (Wayland): a picture window
+// as a widget of the drawing area, below the controls, painted by Qt. Its
+// place and size are in the screen's pixels, as the surface's are.
+class WidgetDialogForm::PictureWidget final : public PictureWindow {
+public:
+    explicit PictureWidget(QWidget& area) : widget_(new Paint(&area)) {
+        widget_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget_->setFocusPolicy(Qt::NoFocus);
+        widget_->hide();
+        widget_->lower();
+    }
+    ~PictureWidget() override { delete widget_.data(); }
+
+    void setSurface(const Surface* surface) override {
+        if (!widget_) return;
+        widget_->surface = surface;
+        place();
+    }
+    void refresh() override {
+        if (widget_) widget_->update();
+    }
+    // Nothing to tell: no key or button reaches the picture.
+    void setInputHandler(InputHandler) override {}
+    void move(int left, int top) override {
+        if (left == left_ && top == top_) return;
+        left_ = left;
+        top_ = top;
+        place();
+    }
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    void setVisible(bool visible) override {
+        visible_ = visible;
+        if (!widget_) return;
+        widget_->setVisible(visible);
+        if (visible) widget_->lower();
+    }
+    bool visible() const override { return visible_; }
+
+private:
+    class Paint final : public QWidget {
+    public:
+        using QWidget::QWidget;
+        const Surface* surface = nullptr;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), Qt::black);
+            if (!surface || surface->width() <= 0 || surface->height() <= 0) return;
+            QImage image(reinterpret_cast<const uchar*>(surface->row(0)), surface->width(), surface->height(),
+                         surface->width() * 4, QImage::Format_RGBX8888);
+            image.setDevicePixelRatio(devicePixelRatioF());
+            painter.drawImage(QPointF(0, 0), image);
+        }
+    };
+
+    // Screen pixels to Qt's units of the drawing area.
+    void place() {
+        if (!widget_) return;
+        const qreal ratio = widget_->devicePixelRatioF();
+        const int width = widget_->surface ? widget_->surface->width() : 0;
+        const int height = widget_->surface ? widget_->surface->height() : 0;
+        widget_->setGeometry(QRectF(left_ / ratio, top_ / ratio, width / ratio, height / ratio).toAlignedRect());
+    }
+
+    QPointer<Paint> widget_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+};
+
+WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
+    : host_(host), dpi_(dpi), gate_(host), window_(std::make_unique<TopWindow>()) {
     window_->setWindowTitle(QStringLiteral("Plorvane settings"));
 
     bar_ = new QMenuBar(window_.get());
@@ -198,7 +285,11 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     // The bar's height does not follow its menus, so that the drawing area
     // keeps the size the form was told at its start.
     QAction* probe = bar_->addAction(QStringLiteral("X"));
-    const int barHeight = bar_->sizeHint().height();
+    // The style's margins around the text are fixed pixels: they grow with
+    // the density here, as the font does.
+    const int textHeight = bar_->fontMetrics().height();
+    const int margins = std::max(0, bar_->sizeHint().height() - textHeight);
+    const int barHeight = textHeight + scaledPixels(margins, dpi_);
     bar_->removeAction(probe);
     delete probe;
     bar_->setFixedHeight(barHeight);
@@ -206,7 +297,8 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     area_ = new DrawingArea(window_.get());
     area_->onPress = [this](const QMouseEvent& e) {
         const int button = buttonNumber(e.button());
-        const QPoint at = e.position().toPoint();
+        // In the surface's pixels, the screen's.
+        const QPoint at = (e.position() * area_->devicePixelRatioF()).toPoint();
         if (button != 0) gate_.run(mouse_, FormMousePress{button, at.x(), at.y()});
         gate_.run(input_, InputEvent{InputKind::ButtonPressed, globalPoint(e.globalPosition())});
     };
@@ -229,7 +321,7 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
 
     // The native windows now, so that picture windows can be made inside
     // the drawing area before the form is shown.
-    area_->winId();
+    if (controlsAreWindows()) area_->winId();
     xcb_connection_t* c = host_.connection();
     if (c && X11Picture::serverSupports(c)) {
         background_ = std::make_unique<X11Picture>(c, static_cast<xcb_window_t>(area_->winId()));
@@ -245,7 +337,7 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen)
     }
     keyWatch_ = new KeyWatch(*window_, *bar_, [this](const QKeyEvent& event) { return keyPressed(event); });
     qApp->installEventFilter(keyWatch_);
-    focusMark_ = new FocusMark(area_);
+    focusMark_ = new FocusMark(area_, dpi_);
     QObject::connect(qApp, &QApplication::focusChanged, focusMark_,
                      [this](QWidget*, QWidget* now) { focusChanged(now); });
     // The handler runs as a posted event, after the server's event has been
@@ -265,8 +357,11 @@ WidgetDialogForm::~WidgetDialogForm() {
     window_.reset();
 }
 
-int WidgetDialogForm::width() const { return area_->width(); }
-int WidgetDialogForm::height() const { return area_->height(); }
+// In the screen's pixels (more than Qt's units on a scaled Wayland output).
+int WidgetDialogForm::width() const { return static_cast<int>(std::lround(area_->width() * area_->devicePixelRatioF())); }
+int WidgetDialogForm::height() const {
+    return static_cast<int>(std::lround(area_->height() * area_->devicePixelRatioF()));
+}
 
 void WidgetDialogForm::setSurface(const Surface* surface) {
     area_->surface = surface;
@@ -349,14 +444,15 @@ void WidgetDialogForm::close() {
 }
 
 std::unique_ptr<PictureWindow> WidgetDialogForm::createPictureWindow() {
+    if (!controlsAreWindows()) return std::make_unique<PictureWidget>(*area_);
     return host_.createPictureWindowBelow(area_->windowHandle());
 }
 
 namespace {
 
-QRect pixels(const TwipRect& rect) {
-    return QRect(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
-                 twipsToPixels(rect.height));
+QRect pixels(const TwipRect& rect, int dpi) {
+    const PixelPlace p = pixelPlace(rect, dpi);
+    return QRect(p.left, p.top, p.width, p.height);
 }
 
 }  // namespace
@@ -366,7 +462,7 @@ T& WidgetDialogForm::place(const TwipRect& rect, Args&&... args) {
     auto control = std::make_unique<T>(area_, std::forward<Args>(args)..., gate_);
     T& ref = *control;
     controls_.push_back(std::move(control));
-    ref.widget()->setGeometry(pixels(rect));
+    ref.widget()->setGeometry(pixels(rect, dpi_));
     // Children made after their window was shown show only when told.
     if (area_->isVisible()) ref.widget()->show();
     return ref;

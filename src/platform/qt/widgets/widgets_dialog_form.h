@@ -7,7 +7,9 @@
 // the controls, native windows too, lie above them. Where the server allows,
 // the drawing area's picture is kept in the server too, as its window's
 // background: a picture window moving over it then costs this program
-// nothing.
+// nothing. On Wayland the controls and picture windows are plain widgets
+// that Qt draws into the form's one window. The controls are laid out at
+// the form's density; the surface and the pictures are in screen pixels.
 
 #include <QButtonGroup>
 #include <QMenuBar>
@@ -30,7 +32,8 @@ namespace plorvane::qt {
 
 class WidgetDialogForm final : public DialogForm {
 public:
-    WidgetDialogForm(DialogHost& host, QScreen& screen);
+    // The controls laid out at `dpi` dots per inch.
+    WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi);
     ~WidgetDialogForm() override;
 
     // FormWindow
@@ -48,6 +51,7 @@ public:
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
+    int dotsPerInch() const override { return dpi_; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
     TextField& addTextField(const TwipRect& place) override;
@@ -66,6 +70,7 @@ private:
     class KeyWatch;
     class FocusMark;
     class DestroyWatch;
+    class PictureWidget;
 
     template <class T, class... Args>
     T& place(const TwipRect& rect, Args&&... args);
@@ -79,6 +84,7 @@ private:
     void showInServer();
 
     DialogHost& host_;
+    int dpi_;
     EventGate gate_;
     std::function<void()> closeRequest_;
     std::function<void()> windowGone_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen_density.h"
+
 namespace plorvane::win32 {
 
 namespace {
@@ -79,8 +81,14 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
     width_ = std::max(0, screenWidth - static_cast<int>(frame.right - frame.left));
     height_ = std::max(0, screenHeight - static_cast<int>(frame.bottom - frame.top));
 
+    if (const HDC screen = ::GetDC(nullptr)) {
+        const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+        ::ReleaseDC(nullptr, screen);
+        if (dpi > 0) dpi_ = std::clamp(dpi, kSmallestDpi, kLargestDpi);
+    }
     bar_ = ::CreateMenu();
-    // The controls' font: the one the dialog layouts were drawn for.
+    // The controls' font: the one the dialog layouts were drawn for, at the
+    // system's density.
     font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     ::GetObjectW(font_, sizeof fontDescription_, &fontDescription_);
     ::CreateWindowExW(kExtendedStyle, kClassName, kCaption, kStyle, 0, 0, screenWidth, screenHeight, nullptr, bar_,
@@ -266,13 +274,13 @@ void NativeDialogForm::focusChanged(HWND control, bool hasFocus) {
     RECT around;
     ::GetWindowRect(control, &around);
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&around), 2);
-    ::InflateRect(&around, kFocusMarkWidth, kFocusMarkWidth);
+    const int band = scaledPixels(kFocusMarkWidth, dpi_);
+    ::InflateRect(&around, band, band);
     const int width = around.right - around.left;
     const int height = around.bottom - around.top;
     // The ring alone: the window's shape is its edge, the control shows through.
     const HRGN ring = ::CreateRectRgn(0, 0, width, height);
-    const HRGN inside = ::CreateRectRgn(kFocusMarkWidth, kFocusMarkWidth, width - kFocusMarkWidth,
-                                        height - kFocusMarkWidth);
+    const HRGN inside = ::CreateRectRgn(band, band, width - band, height - band);
     if (ring && inside) ::CombineRgn(ring, ring, inside, RGN_DIFF);
     if (inside) ::DeleteObject(inside);
     ::SetWindowPos(focusMark_, HWND_TOP, around.left, around.top, width, height,
@@ -311,7 +319,7 @@ void NativeDialogForm::releaseFocus(HWND control) {
 }
 
 HFONT NativeDialogForm::captionFont(const std::wstring& caption, SIZE room) {
-    constexpr int kSmallestHeight = 8;
+    const int kSmallestHeight = scaledPixels(8, dpi_);
     const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
     if (caption.empty() || !window_ || fullHeight <= kSmallestHeight) return font_;
     const HDC dc = ::GetDC(window_);
@@ -393,9 +401,9 @@ HWND NativeDialogForm::makeChild(const wchar_t* className, DWORD style, DWORD ex
     if (!window_) return nullptr;
     const UINT id = nextId_++;
     // Made at the top of the children: above the picture windows.
+    const PixelPlace at = pixelPlace(place, dotsPerInch());
     const HWND child = ::CreateWindowExW(extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                                        twipsToPixels(place.left), twipsToPixels(place.top),
-                                        twipsToPixels(place.width), twipsToPixels(place.height), window_,
+                                        at.left, at.top, at.width, at.height, window_,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), host_.instance(), nullptr);
     if (child) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;

@@ -50,6 +50,9 @@ public:
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
 
     // DialogForm
+    // The system's density (the program is aware of the system's, not of
+    // each monitor's): the stock font and the menus follow it already.
+    int dotsPerInch() const override { return dpi_; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
     TextField& addTextField(const TwipRect& place) override;
@@ -93,6 +96,7 @@ private:
     EventGate gate_;
     HWND window_ = nullptr;
     HMENU bar_ = nullptr;
+    int dpi_ = kStandardDpi;
     HFONT font_ = nullptr;  // the system's, not ours to delete
     LOGFONTW fontDescription_{};
     // Smaller copies of the font by their character height in pixels.
