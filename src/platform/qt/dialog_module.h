@@ -22,6 +22,11 @@ struct DialogModule {
     // its controls. Null when no display can be reached; nothing is printed
     // then. Made once; it lives until the process ends.
     std::unique_ptr<DisplayPlatform> (*openDisplay)(int& argc, char** argv) = nullptr;
+    // Shows `text` in Qt's message box titled `title`, on the display
+    // openDisplay() would use (or the one Qt runs on already), and returns
+    // once the user closed it; false, with nothing printed, when no display
+    // can be reached.
+    bool (*showMessage)(int& argc, char** argv, const char* title, const char* text) = nullptr;
 };
 
 }  // namespace plorvane::qt

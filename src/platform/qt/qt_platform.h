@@ -15,4 +15,7 @@ namespace plorvane::qt {
 // display forms: only createDialogForm() and what the dialog needs.
 std::unique_ptr<DisplayPlatform> openQtDialogDisplay(int& argc, char** argv);
 
+// Qt's message box with `text`, titled `title` (see DialogModule::showMessage).
+bool showQtMessage(int& argc, char** argv, const char* title, const char* text);
+
 }  // namespace plorvane::qt

@@ -42,14 +42,15 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_keyboard_listener kKeyboardListener = {
-    // The key map is not needed: any key ends the run.
+    // The key map is not needed: any key ends the run, and the keys a
+    // message window tells apart are known by their codes.
     .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
     .enter = [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
         displayOf(d).keyboardEntered(surface);
     },
     .leave = [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface) { displayOf(d).keyboardLeft(surface); },
-    .key = [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) displayOf(d).keyPressed();
+    .key = [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) displayOf(d).keyPressed(key);
     },
     // A modifier alone (shift, control) is a key as well; its press comes
     // as a key event too.
@@ -92,6 +93,10 @@ void WaylandDisplay::seatCapabilities(std::uint32_t capabilities) {
 
 std::optional<ScreenPoint> WaylandDisplay::formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const {
     const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(surface));
+    // A message window's surface: a buffer pixel a logical unit.
+    if (role && role->message)
+        return ScreenPoint{static_cast<int>(std::floor(wl_fixed_to_double(x))),
+                           static_cast<int>(std::floor(wl_fixed_to_double(y)))};
     if (!role || !role->form) return std::nullopt;
     // Surface-local logical units to the form's pixels, from the surface's
     // top left: the output's, or the picture window's.
@@ -136,7 +141,13 @@ void WaylandDisplay::pointerMoved(wl_fixed_t x, wl_fixed_t y) {
 }
 
 void WaylandDisplay::pointerButton(bool pressed) {
-    if (pressed && pointerSurface_) deliver(pointerSurface_, InputKind::ButtonPressed, pointerAt_);
+    if (!pressed || !pointerSurface_) return;
+    const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(pointerSurface_));
+    if (role && role->message) {
+        if (pointerAt_ && !loop_.quitting()) role->message->buttonPressed(pointerAt_->x, pointerAt_->y);
+        return;
+    }
+    deliver(pointerSurface_, InputKind::ButtonPressed, pointerAt_);
 }
 
 void WaylandDisplay::keyboardEntered(wl_surface* surface) { keyboardSurface_ = surface; }
@@ -159,8 +170,19 @@ void WaylandDisplay::keyboardLeft(wl_surface* surface) {
     });
 }
 
-void WaylandDisplay::keyPressed() {
-    if (keyboardSurface_) deliver(keyboardSurface_, InputKind::KeyPressed, pointerAt_);
+void WaylandDisplay::keyPressed(std::uint32_t key) {
+    if (!keyboardSurface_) return;
+    const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(keyboardSurface_));
+    if (role && role->message) {
+        // Linux's key codes: KEY_ENTER, KEY_KPENTER, KEY_ESC, KEY_SPACE.
+        const MessageKey which = key == 28 || key == 96 ? MessageKey::Enter
+                                 : key == 1             ? MessageKey::Escape
+                                 : key == 57            ? MessageKey::Space
+                                                        : MessageKey::Other;
+        if (!loop_.quitting()) role->message->keyPressed(which);
+        return;
+    }
+    deliver(keyboardSurface_, InputKind::KeyPressed, pointerAt_);
 }
 
 void WaylandDisplay::surfaceGone(wl_surface* surface) {

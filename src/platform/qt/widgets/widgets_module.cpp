@@ -7,7 +7,7 @@
 namespace plorvane::qt {
 namespace {
 
-const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &openQtDialogDisplay};
+const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &openQtDialogDisplay, &showQtMessage};
 
 }  // namespace
 }  // namespace plorvane::qt
