@@ -90,10 +90,14 @@ std::vector<std::string> wrapMessageText(std::string_view text, int maxWidth) {
         }
         if (!line.empty()) lines.push_back(line);
         line.clear();
-        // A word longer than a line fills lines of its own.
+        // A word longer than a line fills lines of its own, cut after the
+        // last '/', '-', '_' or ',' that fits (a path at its folders), else
+        // where the line is full.
         while (!fits(word)) {
             std::size_t n = 1;
             while (n < word.size() && fits(word.substr(0, n + 1))) ++n;
+            const std::size_t cut = word.find_last_of("/-_,", n - 1);
+            if (cut != std::string::npos && cut > 0) n = cut + 1;
             lines.push_back(word.substr(0, n));
             word.erase(0, n);
         }

@@ -15,7 +15,8 @@
 namespace plorvane {
 
 // `text` cut into lines no wider than `maxWidth` pixels of the bitmap font
-// (at its own size): at blanks, and inside a word longer than a line.
+// (at its own size): at blanks, and inside a word longer than a line (after
+// a '/', '-', '_' or ',' where one fits).
 // Characters outside ASCII become one '?' each.
 std::vector<std::string> wrapMessageText(std::string_view text, int maxWidth);
 

@@ -24,6 +24,7 @@ TEST(MessageText, WrapsAtBlanksBreaksLongWordsAndKeepsEveryCharacter) {
         {"one two", "one tw", {"one", "two"}},
         {"xxxxxxx", "xxx", {"xxx", "xxx", "x"}},
         {"a xxxxx", "xxx", {"a", "xxx", "xx"}},
+        {"/usr/lib/x.so", "/usr/lib/x", {"/usr/lib/", "x.so"}},
         {"caf\xc3\xa9 \xe2\x82\xac", "caf? ?", {"caf? ?"}},
         {"", "x", {}},
     };
