@@ -10,6 +10,8 @@
 #include <xdg-output-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -123,6 +125,7 @@ WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell)
     : display_(display), shell_(shell), pump_(std::make_unique<ConnectionPump>(display, loop_)) {}
 
 WaylandDisplay::~WaylandDisplay() {
+    if (keymapFd_ >= 0) ::close(keymapFd_);
     pump_.reset();
     loop_.setEndRequestHandler(nullptr);
     // The compositor takes down whatever objects are left with the

@@ -391,6 +391,9 @@ public:
     void keyboardEntered(wl_surface* surface);
     void keyboardLeft(wl_surface* surface);
     void keyPressed(std::uint32_t key);
+    // The keyboard's keymap: the descriptor of its text, kept until the
+    // next one or the end.
+    void keymapReceived(std::uint32_t format, int fd, std::uint32_t size);
     // A surface of ours goes: input on it is forgotten.
     void surfaceGone(wl_surface* surface);
 
@@ -404,6 +407,9 @@ private:
     // takes.
     void deliver(wl_surface* surface, InputKind kind, std::optional<ScreenPoint> at);
     std::optional<ScreenPoint> formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const;
+    // Which of the keys a message window tells apart the key of this Linux
+    // key code is, by the keyboard's keymap.
+    MessageKey messageKey(std::uint32_t key);
 
     wl_display* display_;
     WaylandShell shell_;
@@ -431,6 +437,10 @@ private:
     std::uint32_t pointerSerial_ = 0;
     std::optional<ScreenPoint> pointerAt_;
     wl_surface* keyboardSurface_ = nullptr;
+    int keymapFd_ = -1;
+    std::uint32_t keymapSize_ = 0;
+    std::optional<std::map<std::uint32_t, MessageKey>> messageKeys_;  // read from the keymap when first needed
+    bool keymapRead_ = false;  // messageKeys_ came from a keymap
     DeferredCursorCount cursor_{loop_, [this] { applyCursor(); }};
 };
 

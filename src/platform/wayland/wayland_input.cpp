@@ -3,12 +3,14 @@
 // picture window that the surface stands for; the pointer gets no image
 // over them while the cursor is hidden.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/wayland/wayland_display.h"
+#include "platform/xkb_keymap.h"
 
 namespace plorvane::wayland {
 
@@ -42,9 +44,10 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_keyboard_listener kKeyboardListener = {
-    // The key map is not needed: any key ends the run, and the keys a
-    // message window tells apart are known by their codes.
-    .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
+    // Any key ends the run; only a message window tells keys apart.
+    .keymap = [](void* d, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+        displayOf(d).keymapReceived(format, fd, size);
+    },
     .enter = [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
         displayOf(d).keyboardEntered(surface);
     },
@@ -174,15 +177,45 @@ void WaylandDisplay::keyPressed(std::uint32_t key) {
     if (!keyboardSurface_) return;
     const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(keyboardSurface_));
     if (role && role->message) {
-        // Linux's key codes: KEY_ENTER, KEY_KPENTER, KEY_ESC, KEY_SPACE.
-        const MessageKey which = key == 28 || key == 96 ? MessageKey::Enter
-                                 : key == 1             ? MessageKey::Escape
-                                 : key == 57            ? MessageKey::Space
-                                                        : MessageKey::Other;
-        if (!loop_.quitting()) role->message->keyPressed(which);
+        if (!loop_.quitting()) role->message->keyPressed(messageKey(key));
         return;
     }
     deliver(keyboardSurface_, InputKind::KeyPressed, pointerAt_);
+}
+
+void WaylandDisplay::keymapReceived(std::uint32_t format, int fd, std::uint32_t size) {
+    // Kept unread: only a message window needs it, when a key comes.
+    if (keymapFd_ >= 0) ::close(keymapFd_);
+    keymapFd_ = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 ? fd : -1;
+    keymapSize_ = size;
+    if (keymapFd_ < 0) ::close(fd);
+    messageKeys_.reset();
+}
+
+MessageKey WaylandDisplay::messageKey(std::uint32_t key) {
+    if (!messageKeys_) {
+        messageKeys_.emplace();
+        keymapRead_ = false;
+        if (keymapFd_ >= 0 && keymapSize_ > 0) {
+            // Mapped privately, as the protocol asks: the compositor may
+            // share one file with every client.
+            void* text = ::mmap(nullptr, keymapSize_, PROT_READ, MAP_PRIVATE, keymapFd_, 0);
+            if (text != MAP_FAILED) {
+                *messageKeys_ = messageKeysOfKeymap(std::string_view(static_cast<const char*>(text), keymapSize_));
+                ::munmap(text, keymapSize_);
+                keymapRead_ = true;
+            }
+        }
+    }
+    if (!keymapRead_) {
+        // No keymap: Linux's key codes as a standard keyboard sends them.
+        return key == 28 || key == 96 ? MessageKey::Enter
+               : key == 1             ? MessageKey::Escape
+               : key == 57            ? MessageKey::Space
+                                      : MessageKey::Other;
+    }
+    const auto found = messageKeys_->find(key + 8);  // XKB's codes are Linux's + 8
+    return found == messageKeys_->end() ? MessageKey::Other : found->second;
 }
 
 void WaylandDisplay::surfaceGone(wl_surface* surface) {
