@@ -95,7 +95,8 @@ struct StartupEnvironment {
     // Where the dialog's controls come in a part of their own, installed
     // apart from the program: nothing when they can be had, else the one
     // line that says why not and how to get them. "/C" then ends with
-    // status 2 before it opens a display. Unset: nothing is missing.
+    // status 2 before it opens the dialog's display. Unset: nothing is
+    // missing.
     std::function<std::optional<std::string>()> dialogUnavailable;
     // "/C" cannot open its dialog: shows the reason in the message box of
     // the system or of the dialog's toolkit (the Windows message box; Qt's,

@@ -126,7 +126,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // One display serves every mode; its dialog form has the system's controls.
     env.openDisplay = [] { return plorvane::openWin32Display(); };
     env.openDialogDisplay = [] { return plorvane::openWin32Display(); };
-    env.showMessage = [](const std::string& text) { return plorvane::showWin32Message(plorvane::kSettingsMessageTitle, text); };
+    env.showMessage = [](const std::string& text) {
+        return plorvane::showWin32Message(plorvane::kSettingsMessageTitle, text);
+    };
 #endif
     return plorvane::runPlorvane(args, env);
 }

@@ -44,7 +44,8 @@ TEST(QtMessageBox, AMarkerThatCannotBeWrittenIsSaidInQtsMessageBox) {
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
     Process dialog({"/bin/sh", "-c", "exec \"$0\" /C 2>\"$1\"", PLORVANE_BIN, (dir / "stderr").string()},
                    {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + (dir / "data").string(),
-                    "XDG_RUNTIME_DIR=" + (dir / "runtime").string(), "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"});
+                    "XDG_RUNTIME_DIR=" + (dir / "runtime").string(), "WAYLAND_DISPLAY=",
+                    "ASAN_OPTIONS=detect_leaks=0"});
     // The box shows: a window of that name with words on a face, not an
     // empty frame.
     std::optional<XTestServer::Place> place;

@@ -75,9 +75,12 @@ protected:
                 place = server.windowNamed("Plorvane settings");
                 if (!place) return false;
                 const std::vector<std::uint32_t> all = server.image(server.root(), kWidth, kHeight);
-                const auto at = [&](int x, int y) { return all[static_cast<std::size_t>(place->y + y) * kWidth + place->x + x]; };
-                if (place->x < 0 || place->y < 0 || place->x + place->width > kWidth || place->y + place->height > kHeight)
+                if (place->x < 0 || place->y < 0 || place->x + place->width > kWidth ||
+                    place->y + place->height > kHeight)
                     return false;
+                const auto at = [&](int x, int y) {
+                    return all[static_cast<std::size_t>(place->y + y) * kWidth + place->x + x];
+                };
                 int text = 0;
                 for (int y = 0; y < place->height; ++y)
                     for (int x = 0; x < place->width; ++x) text += at(x, y) == kText;
@@ -101,8 +104,8 @@ protected:
 
     xcb_atom_t atom(const char* name) {
         xcb_connection_t* c = server.connection();
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const auto length = static_cast<std::uint16_t>(std::strlen(name));
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         std::free(r);
         return a;
@@ -119,7 +122,8 @@ protected:
         if (GetParam()) {
             message.type = atom("_NET_CLOSE_WINDOW");
             message.data.data32[1] = 2;
-            xcb_send_event(c, 0, server.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            xcb_send_event(c, 0, server.root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char*>(&message));
         } else {
             message.type = atom("WM_PROTOCOLS");
@@ -168,7 +172,8 @@ TEST_P(MessageOnX, TheReasonShowsUntilTheUserClosesItAndTheStatusIsTheLines) {
         }
         // Another key, or a click beside the button, leaves it open.
         ASSERT_TRUE(server.xdotool({"key", "a"}));
-        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(place->x + 30), std::to_string(place->y + 30), "click", "1"}));
+        ASSERT_TRUE(server.xdotool(
+            {"mousemove", std::to_string(place->x + 30), std::to_string(place->y + 30), "click", "1"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(dialog.poll().has_value());
         ASSERT_TRUE(c.close());
