@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/controls.h"
+#include "platform/message_window.h"
 #include "platform/scheduler.h"
 #include "platform/window.h"
 
@@ -40,6 +42,15 @@ public:
     // The full-screen configuration dialog with its controls and menu bar.
     // Null when the backend has no controls or no window can be made.
     virtual std::unique_ptr<DialogForm> createDialogForm() { return nullptr; }
+    // A small message window of `width` x `height` pixels titled `title`
+    // (platform/message_window.h). Null when the backend has none or no
+    // window can be made.
+    virtual std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) {
+        (void)width;
+        (void)height;
+        (void)title;
+        return nullptr;
+    }
     // The root window of the screen; 0 when there is none.
     virtual NativeWindowId rootWindow() const = 0;
 

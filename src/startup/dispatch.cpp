@@ -18,6 +18,7 @@
 #include "startup/command_line.h"
 #include "startup/display_choice.h"
 #include "startup/idle_watcher.h"
+#include "startup/message_form.h"
 #include "startup/module_options.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
@@ -262,10 +263,29 @@ int runIdle(const StartupEnvironment& env, std::uint32_t timeoutMs) {
     return session->run();
 }
 
+// "/C" ends before its dialog shows: the reason goes to stderr and, for a
+// user who started it from a menu and sees no terminal, into a message
+// window on whichever display can be reached (with none, stderr alone).
+void sayConfigureFailed(const StartupEnvironment& env, const std::string& why) {
+    errStream(env) << "plorvane: " << why << '\n';
+    const std::string text = "The settings cannot be shown: " + why + ".";
+    if (env.showMessage && env.showMessage(text)) return;
+    ShowDisplayChoice choice = chooseShowDisplay(env.platformChoice, env.waylandDisplay);
+    if (!choice.error.empty()) choice = chooseShowDisplay("", env.waylandDisplay);
+    for (DisplayKind kind : choice.order) {
+        std::unique_ptr<DisplayPlatform> platform;
+        if (kind == DisplayKind::Wayland)
+            platform = env.openWaylandDisplay ? env.openWaylandDisplay("") : nullptr;
+        else
+            platform = openDisplay(env);
+        if (platform && showMessageWindow(*platform, kSettingsMessageTitle, text)) return;
+    }
+}
+
 int runConfigure(const StartupEnvironment& env, RandomSource& random) {
     if (env.dialogUnavailable) {
         if (const std::optional<std::string> why = env.dialogUnavailable()) {
-            errStream(env) << "plorvane: " << *why << '\n';
+            sayConfigureFailed(env, *why);
             return 2;
         }
     }
@@ -286,13 +306,12 @@ int runConfigure(const StartupEnvironment& env, RandomSource& random) {
         if (platform) break;
     }
     if (!platform) {
-        errStream(env) << "plorvane: no display to show the settings on (" << noDisplayReached(choice.order)
-                       << ")\n";
+        sayConfigureFailed(env, "no display to show the settings on (" + noDisplayReached(choice.order) + ")");
         return 1;
     }
     std::unique_ptr<DialogForm> dialog = platform->createDialogForm();
     if (!dialog) {
-        errStream(env) << "plorvane: the settings dialog cannot be shown on this display\n";
+        sayConfigureFailed(env, "the settings dialog cannot be shown on this display");
         return 1;
     }
     Shapes5Setup setup;
@@ -427,7 +446,10 @@ int runPlorvane(const std::vector<std::string>& args, const StartupEnvironment& 
         case StartAction::Show:
             return runShow(env, random);
         case StartAction::Configure:
-            if (!clearMarker()) return 1;
+            if (!writeRunMarker(env.data, RunMarker::NoDisplay, &error)) {
+                sayConfigureFailed(env, error);
+                return 1;
+            }
             return runConfigure(env, random);
         case StartAction::Preview:
             if (!clearMarker()) return 1;

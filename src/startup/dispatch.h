@@ -66,6 +66,9 @@ struct IdleOpening {
     int status = 1;
 };
 
+// The title of the window in which "/C" says why it cannot open its dialog.
+inline constexpr const char* kSettingsMessageTitle = "Plorvane settings";
+
 struct StartupEnvironment {
     DataFolder data = DataFolder::fromEnvironment();
     // Where text goes; null: the program's standard output and error.
@@ -96,8 +99,17 @@ struct StartupEnvironment {
     // Where the dialog's controls come in a part of their own, installed
     // apart from the program: nothing when they can be had, else the one
     // line that says why not and how to get them. "/C" then ends with
-    // status 2 before it opens a display. Unset: nothing is missing.
+    // status 2 before it opens the dialog's display. Unset: nothing is
+    // missing.
     std::function<std::optional<std::string>()> dialogUnavailable;
+    // "/C" cannot open its dialog: shows the reason in the message box of
+    // the system or of the dialog's toolkit (the Windows message box; Qt's,
+    // through the dialog's module) and returns once the user closed it;
+    // false when it cannot be shown there. Then, or when this is unset, a
+    // message window of the program's own display (openWaylandDisplay,
+    // openDisplay) shows it, where one can be reached; with no display at
+    // all the reason goes to stderr alone.
+    std::function<bool(const std::string& text)> showMessage;
     PictureMakerFactory makeGenerator;
     std::function<Surface()> samplePicture;
     std::function<int(const std::vector<std::string>&)> render;

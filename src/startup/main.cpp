@@ -34,6 +34,7 @@
 #include "platform/win32/process_entry.h"
 #endif
 #ifdef PLORVANE_HAVE_WIN32
+#include "platform/win32/ui/message_box.h"
 #include "platform/win32/ui/win32_platform.h"
 #endif
 
@@ -120,11 +121,21 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         if (!display && !why.empty()) plorvane::standardError() << "plorvane: " << why << '\n';
         return display;
     };
+    // "/C" that cannot open its dialog says why in Qt's message box where
+    // the module and a display for it are there. A marker that cannot be
+    // written stops "/C" before the module is loaded: it is loaded for the box.
+    env.showMessage = [&dialog, &argc, argv](const std::string& text) {
+        if (!dialog.module && dialog.error.empty()) dialog = plorvane::qt::loadDialogModule();
+        return dialog.module && dialog.module->showMessage(argc, argv, plorvane::kSettingsMessageTitle, text.c_str());
+    };
 #endif
 #ifdef PLORVANE_HAVE_WIN32
     // One display serves every mode; its dialog form has the system's controls.
     env.openDisplay = [] { return plorvane::openWin32Display(); };
     env.openDialogDisplay = [] { return plorvane::openWin32Display(); };
+    env.showMessage = [](const std::string& text) {
+        return plorvane::showWin32Message(plorvane::kSettingsMessageTitle, text);
+    };
 #endif
     return plorvane::runPlorvane(args, env);
 }

@@ -18,6 +18,7 @@
 #include "platform/headless/headless_platform.h"
 #include "settings/settings_file.h"
 #include "startup/display_choice.h"
+#include "startup/message_form.h"
 #include "startup/render_command.h"
 #include "startup/run_marker.h"
 #ifndef _WIN32
@@ -163,9 +164,38 @@ protected:
         };
     }
 
+    // What a message window showed, as a task a second into the run saw
+    // it before pressing `key` on it.
+    struct SeenMessage {
+        std::string title;
+        bool shown = false;
+        int textPixels = 0;
+        bool closedByTheKey = false;
+    };
+    void answerMessage(MessageKey key) {
+        script = [this, key](HeadlessPlatform& p) {
+            p.at(kMicrosPerSecond, [this, key, &p] {
+                HeadlessMessageWindow* m = p.lastMessage();
+                if (!m) return;
+                SeenMessage s;
+                s.title = m->title();
+                s.shown = m->shown() && m->refreshes() > 0;
+                if (const Surface* picture = m->surface())
+                    s.textPixels = static_cast<int>(
+                        std::count(picture->pixels().begin(), picture->pixels().end(), kMessageText));
+                m->pressKey(MessageKey::Other);
+                const bool stayed = !m->closed();
+                m->pressKey(key);
+                s.closedByTheKey = stayed && m->closed() && p.exitStatus().has_value();
+                seen.push_back(s);
+            });
+        };
+    }
+
     TempDir dir;
     StartupEnvironment env;
     std::ostringstream out, err;
+    std::vector<SeenMessage> seen;
     RunMode runMode = RunMode::Undecided;
     std::function<void(HeadlessPlatform&)> script;
     HeadlessPlatform* platform = nullptr;
@@ -380,28 +410,132 @@ TEST_F(EntryPointTest, ConfigureOpensTheWaylandDialogOnAWaylandDesktopThenX11) {
     }
 }
 
-TEST_F(EntryPointTest, ConfigureWithoutDialogsSaysSoInOneLine) {
-    script = [](HeadlessPlatform& p) { p.setDialogsAvailable(false); };
-    EXPECT_EQ(run({"/C"}), 1);
-    const std::string said = err.str();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
-    EXPECT_NE(said.find("dialog"), std::string::npos);
-    noDisplay = true;
-    err.str("");
-    EXPECT_EQ(run({"/C"}), 1);
-    EXPECT_NE(err.str().find("no display"), std::string::npos);
+// Every way "/C" ends before its dialog: one line on stderr, the same
+// words in a message window on the display, and the status of the line
+// alone once the window is closed.
+TEST_F(EntryPointTest, ConfigureThatCannotStartSaysWhyOnStderrAndInAMessageWindow) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int status;
+        std::string said;
+    };
+    const auto plain = env.openDisplay;
+    const Case cases[] = {
+        {"the marker is a folder",
+         [&] { std::filesystem::create_directories(env.data.markerFile()); }, 1,
+         env.data.markerFile().string()},
+        {"the dialog's part is missing",
+         [&] {
+             env.dialogUnavailable = [] { return std::optional<std::string>("the settings dialog is not installed"); };
+         },
+         2, "the settings dialog is not installed"},
+        {"the dialog's display cannot be reached", [&] { env.openDialogDisplay = [] { return nullptr; }; }, 1,
+         "no display to show the settings on"},
+        {"the display has no controls",
+         [&] {
+             env.openDialogDisplay = [&, plain] {
+                 std::unique_ptr<DisplayPlatform> p = plain();
+                 platform->setDialogsAvailable(false);
+                 return p;
+             };
+         },
+         1, "the settings dialog cannot be shown on this display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(env.data.root());
+        env.dialogUnavailable = nullptr;
+        env.openDialogDisplay = nullptr;
+        err.str("");
+        seen.clear();
+        answerMessage(MessageKey::Enter);
+        c.arrange();
+        EXPECT_EQ(run({"/C"}), c.status);
+        const std::string said = err.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("plorvane: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, "Plorvane settings");
+        EXPECT_TRUE(seen[0].shown);
+        EXPECT_GT(seen[0].textPixels, 100);  // words, not an empty window
+        EXPECT_TRUE(seen[0].closedByTheKey);
+    }
 }
 
-TEST_F(EntryPointTest, ConfigureWithoutTheDialogsPartSaysHowToGetItAndOpensNoDisplay) {
+// With no display to be reached at all, the line on stderr is all; where
+// only a Wayland compositor can be reached (no X server for the dialog),
+// the window shows there.
+TEST_F(EntryPointTest, ConfigureWithoutAnyDisplayIsOneLineAndWithWaylandAloneShowsThere) {
+    std::vector<std::string> opened;
+    bool waylandThere = false;
+    const auto headless = env.openDisplay;
+    env.openDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("x11");
+        return nullptr;
+    };
+    env.openWaylandDisplay = [&](const std::string&) -> std::unique_ptr<DisplayPlatform> {
+        opened.push_back("wayland");
+        return waylandThere ? headless() : nullptr;
+    };
+    answerMessage(MessageKey::Escape);
+    for (const char* waylandDisplay : {"", "wayland-0"}) {
+        env.waylandDisplay = waylandDisplay;
+        opened.clear();
+        err.str("");
+        EXPECT_EQ(run({"/C"}), 1);
+        EXPECT_EQ(err.str(), "plorvane: no display to show the settings on (is DISPLAY set?)\n");
+        EXPECT_TRUE(seen.empty());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"x11", "wayland", "x11"}));
+    waylandThere = true;
+    opened.clear();
+    EXPECT_EQ(run({"/C"}), 1);
+    EXPECT_EQ(opened, (std::vector<std::string>{"x11", "wayland"}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].closedByTheKey);
+}
+
+// The message box of the system or of the dialog's toolkit comes first;
+// where it cannot show, the program's own window does.
+TEST_F(EntryPointTest, ConfigureSaysWhyInTheSystemsMessageBoxWhereItCan) {
+    env.dialogUnavailable = [] { return std::optional<std::string>("the settings dialog is not installed"); };
+    std::vector<std::string> boxes;
+    bool boxShows = true;
+    env.showMessage = [&](const std::string& text) {
+        boxes.push_back(text);
+        return boxShows;
+    };
+    answerMessage(MessageKey::Space);
+    EXPECT_EQ(run({"/C"}), 2);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The settings cannot be shown: the settings dialog is not installed."});
+    EXPECT_EQ(displaysOpened, 0);
+    EXPECT_TRUE(seen.empty());
+    boxShows = false;
+    EXPECT_EQ(run({"/C"}), 2);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(displaysOpened, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].closedByTheKey);
+}
+
+TEST_F(EntryPointTest, ConfigureWithoutTheDialogsPartSaysHowToGetItAndOpensNoDialogDisplay) {
     setMarker("987\r\n");
     int asked = 0;
     env.dialogUnavailable = [&]() -> std::optional<std::string> {
         ++asked;
         return "the settings dialog is not installed; it comes with the package plorvane-settings";
     };
+    int dialogDisplays = 0;
+    env.openDialogDisplay = [&]() -> std::unique_ptr<DisplayPlatform> {
+        ++dialogDisplays;
+        return nullptr;
+    };
+    answerMessage(MessageKey::Enter);
     EXPECT_EQ(run({"/C"}), 2);
     EXPECT_EQ(err.str(), "plorvane: the settings dialog is not installed; it comes with the package plorvane-settings\n");
-    EXPECT_EQ(displaysOpened, 0);
+    EXPECT_EQ(dialogDisplays, 0);
     EXPECT_EQ(marker(), "0\r\n");  // start-up's rule for the mode came first
     // The display modes never ask for it.
     keyAt(kMicrosPerSecond);

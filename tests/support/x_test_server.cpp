@@ -295,6 +295,28 @@ bool XTestServer::xdotool(const std::vector<std::string>& args) {
     return p.wait() == std::optional<int>(0);
 }
 
+std::optional<XTestServer::Place> XTestServer::windowNamed(const std::string& name) {
+    const std::vector<std::string> env{"DISPLAY=" + display_};
+    const std::optional<std::string> found =
+        outputOf({PLORVANE_XDOTOOL_BIN, "search", "--onlyvisible", "--name", "^" + name + "$"}, env);
+    if (!found || found->empty()) return std::nullopt;
+    // The last one found: a toolkit's window comes after windows of its own
+    // that bear the name as well.
+    std::string id = found->substr(0, found->find_last_not_of('\n') + 1);
+    id = id.substr(id.find_last_of('\n') + 1);
+    // Its place from the server itself: xdotool's adds a window manager's
+    // frame to it.
+    const auto window = static_cast<xcb_window_t>(std::stoul(id));
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    std::optional<Place> place;
+    if (g && t && g->width > 0 && g->height > 0) place = Place{window, t->dst_x, t->dst_y, g->width, g->height};
+    std::free(g);
+    std::free(t);
+    return place;
+}
+
 std::optional<bool> XTestServer::pointerVisible() {
 #ifdef PLORVANE_E2E_XFIXES
     Display* dpy = XOpenDisplay(display_.c_str());

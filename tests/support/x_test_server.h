@@ -94,6 +94,13 @@ public:
 
     // Runs xdotool on this display; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);
+    // Where the visible window named `name` (the whole name) shows on the
+    // screen, by xdotool; nothing when there is none.
+    struct Place {
+        xcb_window_t window;
+        int x, y, width, height;
+    };
+    std::optional<Place> windowNamed(const std::string& name);
 
     // Whether the pointer shows as an image with any opaque pixel (XFIXES);
     // nothing when the extension cannot be used.

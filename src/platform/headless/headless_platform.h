@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display_platform.h"
+#include "platform/headless/headless_message.h"
 #include "platform/task_queue.h"
 
 namespace plorvane {
@@ -177,6 +178,10 @@ public:
     std::unique_ptr<FormWindow> createFullScreenForm() override;
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     std::unique_ptr<DialogForm> createDialogForm() override;
+    std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) override {
+        if (!messagesAvailable_) return nullptr;
+        return std::make_unique<HeadlessMessageWindow>(width, height, title, &lastMessage_);
+    }
     NativeWindowId rootWindow() const override { return kRootWindow; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         endRequest_ = std::move(handler);
@@ -237,6 +242,10 @@ public:
     HeadlessForm* lastForm() const { return forms_.empty() ? nullptr : forms_.back(); }
     // The dialog made last, while it exists.
     HeadlessDialogForm* lastDialog() const { return lastDialog_; }
+    // The message window made last, while it exists; when false,
+    // createMessageWindow() fails as a backend without one does.
+    HeadlessMessageWindow* lastMessage() const { return lastMessage_; }
+    void setMessagesAvailable(bool available) { messagesAvailable_ = available; }
     // When false, createDialogForm() fails as a display without controls does.
     void setDialogsAvailable(bool available) { dialogsAvailable_ = available; }
     // The density that dialogs made from now on lay their controls out at
@@ -277,6 +286,8 @@ private:
     HeadlessDialogForm* lastDialog_ = nullptr;
     bool dialogsAvailable_ = true;
     int dialogDpi_ = kStandardDpi;
+    HeadlessMessageWindow* lastMessage_ = nullptr;
+    bool messagesAvailable_ = true;
     std::function<void(int)> endRequest_;
 };
 

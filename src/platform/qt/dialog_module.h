@@ -27,6 +27,11 @@ struct DialogModule {
     // Wayland platform. Null when no compositor can be reached (nothing is
     // said then) or Qt's Wayland platform is missing (`why` says so).
     std::unique_ptr<DisplayPlatform> (*openWaylandDisplay)(int& argc, char** argv, std::string* why) = nullptr;
+    // Shows `text` in Qt's message box titled `title`, on the display
+    // openDisplay() would use (or the one Qt runs on already), and returns
+    // once the user closed it; false, with nothing printed, when no display
+    // can be reached.
+    bool (*showMessage)(int& argc, char** argv, const char* title, const char* text) = nullptr;
 };
 
 }  // namespace plorvane::qt

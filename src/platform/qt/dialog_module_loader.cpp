@@ -48,7 +48,8 @@ LoadedDialogModule loadDialogModule() {
         auto entry = reinterpret_cast<Entry>(::dlsym(handle, PLORVANE_DIALOG_MODULE_ENTRY));
         const DialogModule* module = entry ? entry() : nullptr;
         if (!module || !module->interfaceId || std::strcmp(module->interfaceId, PLORVANE_DIALOG_INTERFACE) != 0 ||
-            !module->openDisplay || !module->openWaylandDisplay) {
+            !module->openDisplay || !module->openWaylandDisplay ||
+            !module->showMessage) {
             loaded.error = "the settings dialog " + path.string() + " belongs to another version of the program";
             return loaded;
         }

@@ -21,5 +21,7 @@ std::unique_ptr<DisplayPlatform> openQtDialogDisplay(int& argc, char** argv);
 // Null when no compositor can be reached (nothing is said then), or when
 // Qt's Wayland platform is not installed (`why` says so).
 std::unique_ptr<DisplayPlatform> openQtWaylandDialogDisplay(int& argc, char** argv, std::string* why);
+// Qt's message box with `text`, titled `title` (see DialogModule::showMessage).
+bool showQtMessage(int& argc, char** argv, const char* title, const char* text);
 
 }  // namespace plorvane::qt

@@ -10,6 +10,8 @@
 #include <xdg-output-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,8 @@ constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kWmBaseVersion = 2;
 constexpr std::uint32_t kXdgOutputVersion = 3;
 constexpr std::uint32_t kLayerShellVersion = 4;
+// A message window larger than this is no message window.
+constexpr int kLargestMessage = 4096;
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -121,6 +125,7 @@ WaylandDisplay::WaylandDisplay(wl_display* display, WaylandShell shell)
     : display_(display), shell_(shell), pump_(std::make_unique<ConnectionPump>(display, loop_)) {}
 
 WaylandDisplay::~WaylandDisplay() {
+    if (keymapFd_ >= 0) ::close(keymapFd_);
     pump_.reset();
     loop_.setEndRequestHandler(nullptr);
     // The compositor takes down whatever objects are left with the
@@ -265,6 +270,11 @@ std::unique_ptr<FormWindow> WaylandDisplay::createFormInside(NativeWindowId host
     auto form = std::make_unique<WaylandForm>(*this, FormKind::Background, true);
     if (form->empty()) return nullptr;
     return form;
+}
+
+std::unique_ptr<MessageWindow> WaylandDisplay::createMessageWindow(int width, int height, const std::string& title) {
+    if (width <= 0 || height <= 0 || width > kLargestMessage || height > kLargestMessage) return nullptr;
+    return std::make_unique<WaylandMessageWindow>(*this, width, height, title);
 }
 
 wl_surface* WaylandDisplay::makeSurface(SurfaceRole* role) {

@@ -53,6 +53,7 @@ namespace plorvane::wayland {
 class WaylandDisplay;
 class WaylandForm;
 class WaylandPictureWindow;
+class WaylandMessageWindow;
 struct WaylandView;
 
 // A monitor: its wl_output and where it lies in the compositor's logical
@@ -100,6 +101,7 @@ struct SurfaceRole {
     WaylandForm* form = nullptr;
     WaylandPictureWindow* picture = nullptr;  // null: the form's own surface
     WaylandView* view = nullptr;              // which output's surface
+    WaylandMessageWindow* message = nullptr;  // a message window's surface (no form)
 };
 
 // One output's part of a form: its surface, in the output's own pixels.
@@ -271,6 +273,50 @@ private:
     bool closed_ = false;
 };
 
+// A message window: an xdg toplevel of a fixed size (which tiling
+// compositors float), its picture at one buffer pixel a logical unit.
+class WaylandMessageWindow final : public MessageWindow {
+public:
+    WaylandMessageWindow(WaylandDisplay& display, int width, int height, std::string title);
+    ~WaylandMessageWindow() override;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void setSurface(const Surface* surface) override { picture_ = surface; }
+    void refresh() override;
+    void show() override;
+    void close() override;
+    void setKeyHandler(std::function<void(MessageKey)> handler) override { key_ = std::move(handler); }
+    void setClickHandler(std::function<void(int, int)> handler) override { click_ = std::move(handler); }
+    void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+
+    // Events from the compositor, through the display's listeners.
+    void configured(std::uint32_t serial);
+    void closeRequested();
+    void keyPressed(MessageKey key);
+    void buttonPressed(int x, int y);
+
+private:
+    void attach();
+
+    WaylandDisplay& display_;
+    int width_;
+    int height_;
+    std::string title_;
+    SurfaceRole role_;
+    wl_surface* surface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    wl_buffer* buffer_ = nullptr;
+    const Surface* picture_ = nullptr;
+    std::function<void(MessageKey)> key_;
+    std::function<void(int, int)> click_;
+    std::function<void()> closeRequest_;
+    bool configured_ = false;
+    bool attached_ = false;
+    bool closed_ = false;
+};
+
 class WaylandDisplay final : public DisplayPlatform {
 public:
     WaylandDisplay(wl_display* display, WaylandShell shell);
@@ -291,6 +337,7 @@ public:
     // The only window to draw inside on Wayland: the background of every
     // output (rootWindow()), where the compositor offers the layer shell.
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
+    std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) override;
     NativeWindowId rootWindow() const override { return usesLayerShell() ? kBackgroundWindow : 0; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));
@@ -343,7 +390,10 @@ public:
     void pointerButton(bool pressed);
     void keyboardEntered(wl_surface* surface);
     void keyboardLeft(wl_surface* surface);
-    void keyPressed();
+    void keyPressed(std::uint32_t key);
+    // The keyboard's keymap: the descriptor of its text, kept until the
+    // next one or the end.
+    void keymapReceived(std::uint32_t format, int fd, std::uint32_t size);
     // A surface of ours goes: input on it is forgotten.
     void surfaceGone(wl_surface* surface);
 
@@ -357,6 +407,9 @@ private:
     // takes.
     void deliver(wl_surface* surface, InputKind kind, std::optional<ScreenPoint> at);
     std::optional<ScreenPoint> formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const;
+    // Which of the keys a message window tells apart the key of this Linux
+    // key code is, by the keyboard's keymap.
+    MessageKey messageKey(std::uint32_t key);
 
     wl_display* display_;
     WaylandShell shell_;
@@ -384,6 +437,10 @@ private:
     std::uint32_t pointerSerial_ = 0;
     std::optional<ScreenPoint> pointerAt_;
     wl_surface* keyboardSurface_ = nullptr;
+    int keymapFd_ = -1;
+    std::uint32_t keymapSize_ = 0;
+    std::optional<std::map<std::uint32_t, MessageKey>> messageKeys_;  // read from the keymap when first needed
+    bool keymapRead_ = false;  // messageKeys_ came from a keymap
     DeferredCursorCount cursor_{loop_, [this] { applyCursor(); }};
 };
 

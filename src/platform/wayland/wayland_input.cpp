@@ -3,12 +3,14 @@
 // picture window that the surface stands for; the pointer gets no image
 // over them while the cursor is hidden.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/wayland/wayland_display.h"
+#include "platform/xkb_keymap.h"
 
 namespace plorvane::wayland {
 
@@ -42,14 +44,16 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_keyboard_listener kKeyboardListener = {
-    // The key map is not needed: any key ends the run.
-    .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
+    // Any key ends the run; only a message window tells keys apart.
+    .keymap = [](void* d, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+        displayOf(d).keymapReceived(format, fd, size);
+    },
     .enter = [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
         displayOf(d).keyboardEntered(surface);
     },
     .leave = [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface) { displayOf(d).keyboardLeft(surface); },
-    .key = [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) displayOf(d).keyPressed();
+    .key = [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) displayOf(d).keyPressed(key);
     },
     // A modifier alone (shift, control) is a key as well; its press comes
     // as a key event too.
@@ -92,6 +96,10 @@ void WaylandDisplay::seatCapabilities(std::uint32_t capabilities) {
 
 std::optional<ScreenPoint> WaylandDisplay::formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const {
     const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(surface));
+    // A message window's surface: a buffer pixel a logical unit.
+    if (role && role->message)
+        return ScreenPoint{static_cast<int>(std::floor(wl_fixed_to_double(x))),
+                           static_cast<int>(std::floor(wl_fixed_to_double(y)))};
     if (!role || !role->form) return std::nullopt;
     // Surface-local logical units to the form's pixels, from the surface's
     // top left: the output's, or the picture window's.
@@ -136,7 +144,13 @@ void WaylandDisplay::pointerMoved(wl_fixed_t x, wl_fixed_t y) {
 }
 
 void WaylandDisplay::pointerButton(bool pressed) {
-    if (pressed && pointerSurface_) deliver(pointerSurface_, InputKind::ButtonPressed, pointerAt_);
+    if (!pressed || !pointerSurface_) return;
+    const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(pointerSurface_));
+    if (role && role->message) {
+        if (pointerAt_ && !loop_.quitting()) role->message->buttonPressed(pointerAt_->x, pointerAt_->y);
+        return;
+    }
+    deliver(pointerSurface_, InputKind::ButtonPressed, pointerAt_);
 }
 
 void WaylandDisplay::keyboardEntered(wl_surface* surface) { keyboardSurface_ = surface; }
@@ -159,8 +173,49 @@ void WaylandDisplay::keyboardLeft(wl_surface* surface) {
     });
 }
 
-void WaylandDisplay::keyPressed() {
-    if (keyboardSurface_) deliver(keyboardSurface_, InputKind::KeyPressed, pointerAt_);
+void WaylandDisplay::keyPressed(std::uint32_t key) {
+    if (!keyboardSurface_) return;
+    const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(keyboardSurface_));
+    if (role && role->message) {
+        if (!loop_.quitting()) role->message->keyPressed(messageKey(key));
+        return;
+    }
+    deliver(keyboardSurface_, InputKind::KeyPressed, pointerAt_);
+}
+
+void WaylandDisplay::keymapReceived(std::uint32_t format, int fd, std::uint32_t size) {
+    // Kept unread: only a message window needs it, when a key comes.
+    if (keymapFd_ >= 0) ::close(keymapFd_);
+    keymapFd_ = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 ? fd : -1;
+    keymapSize_ = size;
+    if (keymapFd_ < 0) ::close(fd);
+    messageKeys_.reset();
+}
+
+MessageKey WaylandDisplay::messageKey(std::uint32_t key) {
+    if (!messageKeys_) {
+        messageKeys_.emplace();
+        keymapRead_ = false;
+        if (keymapFd_ >= 0 && keymapSize_ > 0) {
+            // Mapped privately, as the protocol asks: the compositor may
+            // share one file with every client.
+            void* text = ::mmap(nullptr, keymapSize_, PROT_READ, MAP_PRIVATE, keymapFd_, 0);
+            if (text != MAP_FAILED) {
+                *messageKeys_ = messageKeysOfKeymap(std::string_view(static_cast<const char*>(text), keymapSize_));
+                ::munmap(text, keymapSize_);
+                keymapRead_ = true;
+            }
+        }
+    }
+    if (!keymapRead_) {
+        // No keymap: Linux's key codes as a standard keyboard sends them.
+        return key == 28 || key == 96 ? MessageKey::Enter
+               : key == 1             ? MessageKey::Escape
+               : key == 57            ? MessageKey::Space
+                                      : MessageKey::Other;
+    }
+    const auto found = messageKeys_->find(key + 8);  // XKB's codes are Linux's + 8
+    return found == messageKeys_->end() ? MessageKey::Other : found->second;
 }
 
 void WaylandDisplay::surfaceGone(wl_surface* surface) {

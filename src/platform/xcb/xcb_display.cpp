@@ -85,12 +85,14 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             return;
         case XCB_KEY_PRESS: {
             const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            if (XcbMessageWindow* m = messageOf(e.event)) return m->keyPressed(messageKey(e.detail));
             deliver(e.event, InputKind::KeyPressed, e.root_x, e.root_y);
             return;
         }
         case XCB_BUTTON_PRESS: {
             // The wheel is buttons 4 to 7: presses like any other.
             const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(event);
+            if (XcbMessageWindow* m = messageOf(e.event)) return m->buttonPressed(e.event_x, e.event_y);
             deliver(e.event, InputKind::ButtonPressed, e.root_x, e.root_y);
             return;
         }
@@ -103,6 +105,7 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
             for (XcbForm* f : forms_)
                 if (f->id() == e.window) f->exposed();
+            if (XcbMessageWindow* m = messageOf(e.window)) m->exposed();
             return;
         }
         case XCB_VISIBILITY_NOTIFY: {
@@ -142,6 +145,11 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             // its own window only after it has left forms_: the window that
             // went here was destroyed by another program.
             const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            if (XcbMessageWindow* m = messageOf(e.window)) {
+                loop_.callAt(loop_.now(), [this, m] {
+                    if (std::find(messages_.begin(), messages_.end(), m) != messages_.end()) m->destroyed();
+                });
+            }
             for (XcbForm* f : forms_) {
                 if (e.window != f->id() && (f->host() == 0 || e.window != f->host())) continue;
                 // A task, so that it runs between two steps like any event.
@@ -151,6 +159,15 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
             }
             return;
         }
+        case XCB_CLIENT_MESSAGE: {
+            const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (XcbMessageWindow* m = messageOf(e.window)) m->clientMessage(e);
+            return;
+        }
+        case XCB_MAPPING_NOTIFY:
+            // The keyboard's mapping changed: read anew when next needed.
+            keySymbols_.clear();
+            return;
         default: {
             // RandR's screen change and its notify event (CRTCs, outputs).
             const int kind = event.response_type & 0x7f;
@@ -159,6 +176,43 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
                 screenMayHaveChanged();
             return;
         }
+    }
+}
+
+XcbMessageWindow* XcbDisplay::messageOf(xcb_window_t id) const {
+    for (XcbMessageWindow* m : messages_)
+        if (m->id() == id) return m;
+    return nullptr;
+}
+
+MessageKey XcbDisplay::messageKey(xcb_keycode_t code) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    if (keySymbols_.empty()) {
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+        if (map) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            const int perCode = map->keysyms_per_keycode;
+            const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+            for (int i = 0; perCode > 0 && i < count && i * perCode < length; ++i)
+                keySymbols_.push_back(symbols[i * perCode]);
+            std::free(map);
+        }
+    }
+    const int index = code - setup->min_keycode;
+    if (index < 0 || index >= static_cast<int>(keySymbols_.size())) return MessageKey::Other;
+    switch (keySymbols_[static_cast<std::size_t>(index)]) {
+        case 0xff0d:  // Return
+        case 0xff8d:  // KP_Enter
+            return MessageKey::Enter;
+        case 0xff1b:  // Escape
+            return MessageKey::Escape;
+        case 0x0020:  // space
+        case 0xff80:  // KP_Space
+            return MessageKey::Space;
+        default:
+            return MessageKey::Other;
     }
 }
 
@@ -288,6 +342,16 @@ xcb_window_t XcbDisplay::makeWindow(xcb_window_t parent, xcb_rectangle_t geometr
                           XCB_CW_COLORMAP,
                       values);
     return id;
+}
+
+std::unique_ptr<MessageWindow> XcbDisplay::createMessageWindow(int width, int height, const std::string& title) {
+    const std::optional<xcb_rectangle_t> all = rootGeometry();
+    if (!all || width <= 0 || height <= 0 || width > 0x7fff || height > 0x7fff) return nullptr;
+    const xcb_rectangle_t monitor = primaryMonitor(*all);
+    const xcb_rectangle_t place{static_cast<std::int16_t>(monitor.x + (monitor.width - width) / 2),
+                                static_cast<std::int16_t>(monitor.y + (monitor.height - height) / 2),
+                                static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+    return std::make_unique<XcbMessageWindow>(*this, place, title);
 }
 
 // ---- The pointer ----

@@ -21,6 +21,7 @@
 namespace plorvane::xcb {
 
 class XcbDisplay;
+class XcbMessageWindow;
 
 // A window of ours that shows a surface.
 class XcbSurfaceWindow {
@@ -143,6 +144,47 @@ private:
     bool gone_ = false;
 };
 
+// A message window: a top-level window that the window manager frames and
+// gives the keyboard, of a fixed size, centred on the primary monitor.
+class XcbMessageWindow final : public MessageWindow {
+public:
+    XcbMessageWindow(XcbDisplay& display, xcb_rectangle_t geometry, const std::string& title);
+    ~XcbMessageWindow() override;
+
+    int width() const override { return geometry_.width; }
+    int height() const override { return geometry_.height; }
+    void setSurface(const Surface* surface) override { window_.setSurface(surface); }
+    void refresh() override { window_.refresh(width(), height()); }
+    void show() override;
+    void close() override;
+    void setKeyHandler(std::function<void(MessageKey)> handler) override { key_ = std::move(handler); }
+    void setClickHandler(std::function<void(int, int)> handler) override { click_ = std::move(handler); }
+    void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+
+    xcb_window_t id() const { return window_.id(); }
+
+    // Events for the window, from the display's dispatch.
+    void exposed();
+    void keyPressed(MessageKey key);
+    void buttonPressed(int x, int y);
+    void clientMessage(const xcb_client_message_event_t& event);
+    void destroyed();
+
+private:
+    void closeRequested();
+
+    XcbDisplay& display_;
+    xcb_rectangle_t geometry_;
+    XcbSurfaceWindow window_;
+    xcb_atom_t protocols_ = 0;
+    xcb_atom_t deleteWindow_ = 0;
+    std::function<void(MessageKey)> key_;
+    std::function<void(int, int)> click_;
+    std::function<void()> closeRequest_;
+    bool focused_ = false;
+    bool closed_ = false;
+};
+
 class XcbDisplay final : public DisplayPlatform {
 public:
     // Takes the connection; the forms go on `screen`, whose pixel format
@@ -157,6 +199,7 @@ public:
     std::optional<ScreenPoint> pointerPosition() const override;
     std::unique_ptr<FormWindow> createFullScreenForm() override;
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
+    std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) override;
     NativeWindowId rootWindow() const override { return root_; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));
@@ -181,6 +224,8 @@ public:
     void removeWindow(XcbSurfaceWindow* window);
     void addForm(XcbForm* form) { forms_.push_back(form); }
     void removeForm(XcbForm* form) { std::erase(forms_, form); }
+    void addMessage(XcbMessageWindow* message) { messages_.push_back(message); }
+    void removeMessage(XcbMessageWindow* message) { std::erase(messages_, message); }
 
     // Adds `events` to what this program hears of `window` (another
     // program's, or the root). False when there is no such window.
@@ -200,6 +245,10 @@ private:
     void handle(const xcb_generic_event_t& event);
     void applyCursor();
     XcbSurfaceWindow* windowOf(xcb_window_t id) const;
+    XcbMessageWindow* messageOf(xcb_window_t id) const;
+    // Which of the keys a message window tells apart `code` is, by the
+    // first symbol the keyboard's mapping gives it.
+    MessageKey messageKey(xcb_keycode_t code);
     // The minor version of RandR 1.x that the server and this program share
     // (asked for up to 1.5); nothing when the server has no RandR.
     std::optional<int> randrMinor() const;
@@ -219,6 +268,10 @@ private:
     xcb_cursor_t blankCursor_ = 0;
     std::vector<XcbSurfaceWindow*> windows_;
     std::vector<XcbForm*> forms_;
+    std::vector<XcbMessageWindow*> messages_;
+    // The keyboard's mapping: the first symbol of each key code from the
+    // lowest one; read when a message window first hears a key.
+    std::vector<std::uint32_t> keySymbols_;
     // The first event number of RandR once its events are selected; 0 before.
     std::uint8_t randrFirstEvent_ = 0;
     bool watchingScreenSize_ = false;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ios>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -205,6 +206,40 @@ TEST_F(SaverUnderWine, TheSettingsDialogOpensAndItsDoneWritesWhatItsFieldsSay) {
     const std::string settings = readFile(home() / "Plorvane.settings");
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
               " 16  400  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
+}
+
+// "/C" whose marker cannot be written (a folder has its name) says why in
+// the system's message box as well as on stderr, and ends with the status
+// of that line once the box is closed with Enter.
+TEST_F(SaverUnderWine, ASettingsStartThatCannotWriteTheMarkerSaysWhyInTheSystemsMessageBox) {
+    std::filesystem::create_directories(home() / "Plorvane.tempfile");
+    Process dialog = start({"/C"});
+    std::optional<XTestServer::Place> place;
+    const bool shown = waitUntil(
+        [&] {
+            place = server_->windowNamed("Plorvane settings");
+            if (!place || place->x < 0 || place->y < 0 || place->x + place->width > kWidth ||
+                place->y + place->height > kHeight)
+                return false;
+            // Words on a face: several colours, dark ones among them.
+            const auto img = server_->image(server_->root(), kWidth, kHeight);
+            std::set<std::uint32_t> colours;
+            int dark = 0;
+            for (int y = place->y; y < place->y + place->height; ++y)
+                for (int x = place->x; x < place->x + place->width; ++x) {
+                    const std::uint32_t p = img[static_cast<std::size_t>(y) * kWidth + x];
+                    colours.insert(p);
+                    dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
+                }
+            return colours.size() >= 4 && dark > 100;
+        },
+        90s);
+    ASSERT_TRUE(shown) << "no message box showed (the program " << (dialog.poll() ? "ended" : "runs") << ")";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(dialog.poll().has_value());
+    ASSERT_TRUE(server_->xdotool({"key", "Return"}));
+    EXPECT_EQ(dialog.wait(60s), std::optional<int>(1));
+    EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.settings"));
 }
 
 // The same dialog from the keyboard alone, as Windows does it: the menus'

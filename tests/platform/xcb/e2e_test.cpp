@@ -212,14 +212,27 @@ TEST_F(EndToEnd, TheFullScreenFormAsksCompositorsToLetItThrough) {
 }
 
 // A program installed without its settings dialog (the package
-// plorvane-settings) says where to get it.
+// plorvane-settings) says where to get it, in a window as well: the status
+// comes once that is closed.
 TEST_F(EndToEnd, ConfigureWithoutTheDialogModuleSaysHowToGetIt) {
     const std::filesystem::path alone = dir.path() / "alone";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(PLORVANE_BIN, alone / "plorvane");
     const std::filesystem::path said = dir.path() / "said.txt";
     Process lonely({"/bin/sh", "-c", "exec \"$0\" /C 2>\"$1\"", (alone / "plorvane").string(), said.string()},
-                   {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string()});
+                   {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + home().string(), "WAYLAND_DISPLAY="});
+    std::optional<XTestServer::Place> window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = server.windowNamed("Plorvane settings");
+        if (!window) return false;
+        xcb_connection_t* c = server.connection();
+        xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool focused = r && r->focus == window->window;
+        std::free(r);
+        return focused;
+    })) << "no message window took the keyboard; the program said: " << readFile(said);
+    EXPECT_FALSE(lonely.poll().has_value());
+    ASSERT_TRUE(server.xdotool({"key", "Return"}));
     EXPECT_EQ(lonely.wait(), std::optional<int>(2));
     const std::string text = readFile(said);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;

@@ -7,7 +7,8 @@
 namespace plorvane::qt {
 namespace {
 
-const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &openQtDialogDisplay, &openQtWaylandDialogDisplay};
+const DialogModule kModule{PLORVANE_DIALOG_INTERFACE, &openQtDialogDisplay, &openQtWaylandDialogDisplay,
+                          &showQtMessage};
 
 }  // namespace
 }  // namespace plorvane::qt
