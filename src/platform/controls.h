@@ -120,6 +120,9 @@ public:
     virtual TextKind textKind() const = 0;
     virtual void setChangeHandler(ClickHandler handler) = 0;
     virtual void setKeyUpHandler(ClickHandler handler) = 0;
+    // Gives the field the keyboard, its text selected (what is typed
+    // replaces it), when it is shown and enabled; else nothing.
+    virtual void takeFocus() = 0;
 };
 
 // A check box: value 0 clear, 1 checked. A click by the user toggles the
@@ -210,9 +213,10 @@ public:
 };
 
 // A key as a form tells them apart. Enter is the Return key or the keypad's
-// Enter, not taken by a focused button (which it presses); no key is
-// reported while a menu is open or the menu bar has the keyboard.
-enum class Key { Escape, Enter, Other };
+// Enter, not taken by a focused button (which it presses); the arrows and
+// Space are reported too (on the keypad as well). No key is reported while
+// a menu is open or the menu bar has the keyboard.
+enum class Key { Escape, Enter, Left, Right, Up, Down, Space, Other };
 
 struct FormMousePress {
     int button = 1;  // 1 left, 2 right, 4 middle
@@ -236,9 +240,12 @@ public:
     // A new menu at the end of the menu bar.
     virtual MenuItem& addMenu(const std::string& caption) = 0;
 
-    // A key pressed anywhere in the form (Escape and Enter also in a text
-    // field).
-    virtual void setKeyHandler(std::function<void(Key)> handler) = 0;
+    // A key pressed anywhere in the form (also in a text field), before the
+    // control that has the keyboard sees it. The handler tells whether the
+    // form used the key: a used key goes no further (an arrow that moves
+    // the form's own mark does not also move the keyboard to the next
+    // button); any other key goes on to the control as usual.
+    virtual void setKeyHandler(std::function<bool(Key)> handler) = 0;
     // A mouse button pressed on the drawing area, not on a control.
     virtual void setMousePressHandler(std::function<void(const FormMousePress&)> handler) = 0;
 };

@@ -203,7 +203,10 @@ TEST_F(NativeDialog, ChangeHandlerRunsOnlyOnAChangeAndMaySetTheTextItself) {
 
 TEST_F(NativeDialog, KeysReachTheKeyHandlerWhereverTheKeyboardIsEscapeInAFieldIncluded) {
     std::vector<Key> keys;
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     TextField& field = form->addTextField({0, 0, 375, 285});
     Button& button = form->addButton({0, 600, 1215, 495});
     for (const HWND target : {win32::controlWindow(field), win32::controlWindow(button), window}) {
@@ -481,7 +484,10 @@ TEST_F(NativeDialog, CloseRequestsGoToTheFormAndNothingRunsOnceClosedOrQuitting)
     int requests = 0;
     std::vector<Key> keys;
     form->setCloseRequestHandler([&] { ++requests; });
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(::IsWindow(window));  // the form decides
@@ -541,7 +547,10 @@ TEST_F(NativeDialog, TheDrawingAreaShowsTheSurfaceExactlyAndBlackBeyondIt) {
 
 TEST_F(NativeDialog, EnterReachesTheFormAsEnterButAFocusedButtonPressesItself) {
     std::vector<Key> keys;
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     TextField& field = form->addTextField({0, 0, 375, 285});
     Button& button = form->addButton({0, 600, 1215, 495});
     int clicks = 0;

@@ -132,6 +132,12 @@ void WidgetTextField::setText(const std::string& text) {
     if (!widget_->hasFocus()) widget_->setCursorPosition(0);
 }
 
+void WidgetTextField::takeFocus() {
+    if (!visible() || !enabled()) return;
+    widget_->setFocus(Qt::TabFocusReason);
+    widget_->selectAll();
+}
+
 void WidgetTextField::setTextKind(TextKind kind) { limit_->kind = kind; }
 
 TextKind WidgetTextField::textKind() const { return limit_->kind; }
@@ -172,6 +178,15 @@ WidgetOptionButton::WidgetOptionButton(QWidget* parent, QButtonGroup& group, con
     group_.addButton(widget_);
     setWidgetBackground(widget_, background_);
     QObject::connect(widget_, &QAbstractButton::clicked, widget_, [this] { gate_.run(click_); });
+    QObject::connect(widget_, &QAbstractButton::toggled, widget_, [this] { tabToSelected(); });
+    tabToSelected();
+}
+
+void WidgetOptionButton::tabToSelected() {
+    const QAbstractButton* selected = group_.checkedButton();
+    for (QAbstractButton* b : group_.buttons()) {
+        b->setFocusPolicy(selected == nullptr || b == selected ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void WidgetOptionButton::setCaption(const std::string& caption) {
@@ -185,15 +200,18 @@ void WidgetOptionButton::setBackground(Colour colour) {
 }
 
 void WidgetOptionButton::setSelected(bool selected) {
-    const QSignalBlocker quiet(widget_);
-    if (selected) {
-        widget_->setChecked(true);  // the group clears the others
-        return;
+    {
+        const QSignalBlocker quiet(widget_);
+        if (selected) {
+            widget_->setChecked(true);  // the group clears the others
+        } else {
+            // An exclusive group lets no button be cleared by itself.
+            group_.setExclusive(false);
+            widget_->setChecked(false);
+            group_.setExclusive(true);
+        }
     }
-    // An exclusive group lets no button be cleared by itself.
-    group_.setExclusive(false);
-    widget_->setChecked(false);
-    group_.setExclusive(true);
+    tabToSelected();
 }
 
 // ---- List box ----

@@ -107,6 +107,7 @@ public:
     TextKind textKind() const override;
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
+    void takeFocus() override;
 
 private:
     class Limit;
@@ -147,6 +148,10 @@ public:
     void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
 
 private:
+    // Tab reaches the selected button of the group, not the others (the
+    // arrows then move between them); with none selected, every one.
+    void tabToSelected();
+
     QButtonGroup& group_;
     std::string caption_;
     Colour background_ = 0xFFFFFF;

@@ -52,8 +52,9 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
                 owner_.keyPressed(0);
                 return 0;
             }
-            // Before the control sees it: an EDIT takes Escape for itself.
-            owner_.keyPressed(wParam);
+            // Before the control sees it: an EDIT takes Escape for itself, a
+            // button the arrows. A key the form used goes no further.
+            if (owner_.keyPressed(wParam)) return 0;
             break;
         case WM_SYSKEYDOWN:
             owner_.keyPressed(wParam);
@@ -194,6 +195,12 @@ void NativeTextField::setText(const std::string& text) {
     programSets_ = false;
 }
 
+void NativeTextField::takeFocus() {
+    if (!usable() || !window()) return;
+    ::SetFocus(window());
+    ::SendMessageW(window(), EM_SETSEL, 0, -1);
+}
+
 void NativeTextField::notified(WORD code) {
     if (code != EN_CHANGE) return;
     std::string now = windowText();
@@ -272,6 +279,19 @@ void NativeCheckBox::notified(WORD code) {
 
 void OptionGroup::select(const NativeOptionButton& chosen) {
     for (NativeOptionButton* button : buttons_) button->mark(button == &chosen);
+    keepTabStops();
+}
+
+void OptionGroup::keepTabStops() {
+    bool any = false;
+    for (const NativeOptionButton* button : buttons_) any = any || button->selected();
+    for (const NativeOptionButton* button : buttons_) {
+        const HWND window = button->window();
+        if (!window) continue;
+        LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+        style = (!any || button->selected()) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+        ::SetWindowLongPtrW(window, GWL_STYLE, style);
+    }
 }
 
 NativeOptionButton::NativeOptionButton(ControlOwner& owner, HWND window, OptionGroup& group)
@@ -298,6 +318,7 @@ void NativeOptionButton::setSelected(bool selected) {
         group_.select(*this);
     } else {
         mark(false);
+        group_.keepTabStops();
     }
 }
 
