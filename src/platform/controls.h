@@ -13,12 +13,15 @@
 // (see TextField).
 
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing/colour.h"
+#include "platform/utf8_text.h"
 #include "platform/window.h"
 
 namespace plorvane {
@@ -98,6 +101,56 @@ inline bool textEditAllowed(TextKind kind, std::string_view before, std::string_
     std::size_t head = 0;
     while (head < after.size() && after[head] == before[head]) ++head;
     return before.substr(before.size() - (after.size() - head)) == after.substr(head);
+}
+
+// A paste into a field of this kind that holds at most `maxLength`
+// characters (0: no limit): `pasted` put in place of the bytes `from` to
+// `to` of `before`. The field keeps the longest start of the paste that
+// leaves it of its kind and within its limit, so that a refused character
+// never joins what stands before it to what follows it ("2x5" keeps "2",
+// not "25"). `text` is empty when nothing of the paste fits: the field
+// stays as it was. `note` says in a few words what was left out, empty
+// when the whole paste fits.
+struct PasteOutcome {
+    std::optional<std::string> text;
+    std::size_t caret = 0;  // in bytes: just after the kept part
+    std::string note;
+};
+
+inline PasteOutcome pasteInto(TextKind kind, int maxLength, std::string_view before, std::size_t from,
+                              std::size_t to, std::string_view pasted) {
+    const std::string head(before.substr(0, from));
+    const std::string tail(before.substr(to));
+    std::size_t kept = 0;
+    bool full = false;
+    for (std::size_t at = 0; at < pasted.size();) {
+        const std::size_t n = std::max<std::size_t>(1, utf8SequenceAt(pasted, at));
+        const std::string candidate = head + std::string(pasted.substr(0, at + n)) + tail;
+        if (maxLength > 0 && utf8Length(candidate) > static_cast<std::size_t>(maxLength)) {
+            full = true;
+            break;
+        }
+        if (!fitsTextKind(kind, candidate)) break;
+        at += n;
+        kept = at;
+    }
+    PasteOutcome outcome;
+    if (kept == pasted.size()) {
+        outcome.text = head + std::string(pasted) + tail;
+        outcome.caret = head.size() + pasted.size();
+        return outcome;
+    }
+    const char* takes = kind == TextKind::Digits ? "digits only" : kind == TextKind::Decimal ? "a number only" : "";
+    const std::string limit = maxLength > 0 ? std::to_string(maxLength) + " characters at most" : "";
+    const std::string why = full ? limit : takes;
+    if (kept == 0) {
+        outcome.note = "Not pasted: " + why;
+        return outcome;
+    }
+    outcome.text = head + std::string(pasted.substr(0, kept)) + tail;
+    outcome.caret = head.size() + kept;
+    outcome.note = "Pasted what fits: " + why;
+    return outcome;
 }
 
 // One line of text. The change handler runs after every change of the

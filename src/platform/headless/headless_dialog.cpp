@@ -48,6 +48,18 @@ bool HeadlessTextField::typeOver(const std::string& keys) {
     return true;
 }
 
+bool HeadlessTextField::pasteOver(const std::string& text) {
+    if (!usable() || readOnly_) return false;
+    const PasteOutcome outcome = pasteInto(kind_, maxLength_, text_, 0, text_.size(), text);
+    note_ = outcome.note;
+    if (outcome.text && *outcome.text != text_) {
+        text_ = *outcome.text;
+        changed();
+    }
+    if (keyUp_) keyUp_();
+    return true;
+}
+
 void HeadlessTextField::takeFocus() {
     if (usable() && focus_ != nullptr) *focus_ = this;
 }

@@ -84,12 +84,20 @@ public:
     bool typeOver(const std::string& keys);
     // The user deletes all the text with one key (a change, then key-up).
     bool clearByKey();
+    // The user selects the whole text and pastes `text` (pasteInto): what
+    // fits replaces it, as one change, then the key-up of the paste key.
+    // False when the field cannot be typed into.
+    bool pasteOver(const std::string& text);
+    // What the field says beside it of the last paste; empty when all of
+    // it went in.
+    const std::string& note() const { return note_; }
 
 private:
     friend class HeadlessDialogForm;
     void changed();
     const Control** focus_ = nullptr;  // where the form keeps the control with the keyboard
     std::string text_;
+    std::string note_;
     int maxLength_ = 0;
     bool readOnly_ = false;
     TextKind kind_ = TextKind::Any;

@@ -108,12 +108,18 @@ public:
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
     void takeFocus() override;
+    void setVisible(bool visible) override;
 
 private:
     class Limit;
     class KeyUpFilter;
+    // A short note beside the field about the last paste (pasteInto); it
+    // goes at the next key, or when the field loses the keyboard or goes.
+    void showNote(const std::string& note);
+    void hideNote();
     int maxLength_ = 0;
     Limit* limit_;
+    QLabel* note_ = nullptr;
     ClickHandler change_;
     ClickHandler keyUp_;
 };

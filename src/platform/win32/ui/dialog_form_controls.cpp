@@ -205,6 +205,32 @@ void NativeTextField::notified(WORD code) {
     if (code != EN_CHANGE) return;
     std::string now = windowText();
     if (now == seen_) return;
+    if (!programSets_) {
+        // More than one character put in at once is a paste: the field
+        // keeps what fits of it (pasteInto).
+        std::size_t head = 0;
+        while (head < seen_.size() && head < now.size() && seen_[head] == now[head]) ++head;
+        while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
+        std::size_t tail = 0;
+        while (tail < seen_.size() - head && tail < now.size() - head &&
+               seen_[seen_.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
+        const std::string pasted = now.substr(head, now.size() - head - tail);
+        if (utf8Length(pasted) > 1) {
+            const PasteOutcome outcome = pasteInto(kind_, maxLength_, seen_, head, seen_.size() - tail, pasted);
+            if (outcome.text && *outcome.text != now) {
+                // The control tells of the new text at once; that notice
+                // takes it and runs the change handler.
+                programSets_ = true;
+                setWindowText(*outcome.text);
+                programSets_ = false;
+                const std::size_t caret = wideFromUtf8(outcome.text->substr(0, outcome.caret)).size();
+                if (window()) ::SendMessageW(window(), EM_SETSEL, caret, caret);
+                return;
+            }
+        }
+    }
     if (!programSets_ && !textEditAllowed(kind_, seen_, now)) {
         // Back to the text before the edit, the caret where the edit began.
         const std::wstring before = wideFromUtf8(seen_);
