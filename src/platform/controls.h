@@ -174,7 +174,9 @@ public:
     virtual void setChangeHandler(ClickHandler handler) = 0;
     virtual void setKeyUpHandler(ClickHandler handler) = 0;
     // Gives the field the keyboard, its text selected (what is typed
-    // replaces it), when it is shown and enabled; else nothing.
+    // replaces it) with the start of the text in view; a read-only field
+    // only has the caret at its start. Only when the field is shown and
+    // enabled.
     virtual void takeFocus() = 0;
 };
 

@@ -197,7 +197,13 @@ void WidgetTextField::setText(const std::string& text) {
 void WidgetTextField::takeFocus() {
     if (!visible() || !enabled()) return;
     widget_->setFocus(Qt::TabFocusReason);
-    widget_->selectAll();
+    // Selected from its end back to its start, so that the start shows.
+    const int length = static_cast<int>(widget_->text().size());
+    if (widget_->isReadOnly() || length == 0) {
+        widget_->setCursorPosition(0);
+    } else {
+        widget_->setSelection(length, -length);
+    }
 }
 
 void WidgetTextField::setTextKind(TextKind kind) { limit_->kind = kind; }

@@ -198,7 +198,14 @@ void NativeTextField::setText(const std::string& text) {
 void NativeTextField::takeFocus() {
     if (!usable() || !window()) return;
     ::SetFocus(window());
-    ::SendMessageW(window(), EM_SETSEL, 0, -1);
+    // Selected from its end back to its start, so that the start shows.
+    if (readOnly()) {
+        ::SendMessageW(window(), EM_SETSEL, 0, 0);
+    } else {
+        // (The caret goes to the second position given.)
+        const int length = ::GetWindowTextLengthW(window());
+        ::SendMessageW(window(), EM_SETSEL, static_cast<WPARAM>(length > 0 ? length : 0), 0);
+    }
 }
 
 void NativeTextField::notified(WORD code) {
