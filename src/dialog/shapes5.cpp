@@ -73,7 +73,7 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });
     // The window torn down from outside (another program destroyed it).
     form_->setHostGoneHandler([this] { Form_Gone(); });
-    form_->setKeyHandler([this](Key key) { Form_KeyDown(key); });
+    form_->setKeyHandler([this](Key key) { return Form_KeyDown(key); });
     form_->setMousePressHandler([this](const FormMousePress& press) { Form_MouseDown(press); });
     Timer1.setEnabled(false);
     // The wait tick runs only while a slow pass waits for it (1 ms: the next
@@ -105,8 +105,10 @@ void shapes5::createControls() {
         return &l;
     };
     // The fields take numbers: digits, and a decimal point where the value
-    // keeps its fractions (the seconds are made whole; smoothness has room
-    // for one digit only).
+    // keeps its fractions. The seconds take a decimal point too, so that a
+    // fraction typed there is rounded (Text5_KeyUp) rather than its point
+    // refused and its digits run together ("7.5" would become 75); the
+    // field has room for "12.5". Smoothness has room for one digit only.
     const auto field = [&f](const TwipRect& r, const char* text, int maxLength, TextKind kind) {
         TextField& t = f.addTextField(r);
         t.setText(text);
@@ -149,7 +151,7 @@ void shapes5::createControls() {
     Option2->setClickHandler([this] { Option2_Click(); });
     Option2->setSelected(true);
     Label5 = label({120, 7200, 2055, 255}, "Seconds waited (scr-mode):", kGreen);
-    Text5 = field({2160, 7200, 375, 285}, "10", 2, kDigits);
+    Text5 = field({2160, 7200, 375, 285}, "10", 4, kDecimal);
     Check1 = check({9600, 3720, 1215, 495}, "Size is random");
     Check2 = check({9600, 4800, 1215, 495}, "Detail is random");
     Check3 = check({9600, 5880, 1215, 495}, "Complexity is random");
@@ -380,23 +382,23 @@ void shapes5::quit_Click() { end(); }
 
 // Escape goes back one step: from a page of the palette editor towards the
 // main page, out of the test run, and only on the main page out of the
-// dialog (as Cancel). Enter presses the "Done" of the page shown.
-void shapes5::Form_KeyDown(Key key) {
+// dialog (as Cancel). Enter presses the "Done" of the page shown. The
+// editor's pages take the arrows, Space and Enter for their own marks.
+bool shapes5::Form_KeyDown(Key key) {
+    if (editor_->state() != 0) return editor_->keyPressed(key);
     if (key == Key::Escape) {
-        if (editor_->state() != 0) {
-            editor_->backOneStep();
-        } else if (ssmode == 1) {
+        if (ssmode == 1) {
             regmode_Click();
         } else {
             Command77_Click();
         }
-    } else if (key == Key::Enter) {
-        if (editor_->state() != 0) {
-            editor_->pressDone();
-        } else if (Command3->visible() && Command3->enabled()) {
-            Command3_Click();
-        }
+        return true;
     }
+    if (key == Key::Enter && Command3->visible() && Command3->enabled()) {
+        Command3_Click();
+        return true;
+    }
+    return false;
 }
 
 void shapes5::end() {
@@ -419,7 +421,14 @@ void shapes5::Text3_KeyUp() {
     if (leadingNumber(Text3->text()) > 25) Text3->setText("25");
 }
 
+// The seconds are whole: once a digit follows the decimal point, the field
+// shows the number rounded as Done rounds it (halves to the even second).
 void shapes5::Text5_KeyUp() {
+    const std::string text = Text5->text();
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos && point + 1 < text.size()) {
+        Text5->setText(fieldText(static_cast<double>(roundHalfEven(leadingNumber(text)))));
+    }
     if (leadingNumber(Text5->text()) > 50) Text5->setText("50");
 }
 

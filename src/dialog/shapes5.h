@@ -79,7 +79,7 @@ public:
     void Command77_Click();  // "Cancel"
     void Form_CloseRequest();
     void Form_Gone();  // the form's window went without being closed: as Cancel
-    void Form_KeyDown(Key key);
+    bool Form_KeyDown(Key key);  // whether the form used the key
     void Text2_KeyUp();
     void Text3_KeyUp();
     void Text5_KeyUp();

@@ -55,4 +55,13 @@ std::optional<int> shadeAt(int x, int y, int width) {
     return std::nullopt;
 }
 
+void drawShadeMark(Surface& surface, int entry, Colour colour) {
+    if (entry < 1 || entry > kShadeEntries) return;
+    const ShadeBox box = shadeBoxes(surface.width())[static_cast<std::size_t>(entry - 1)];
+    for (int clear = 3; clear <= 4; ++clear) {
+        surface.box(box.left - clear, box.top - clear, box.left + kBoxWidth + clear, box.top + kBoxHeight + clear,
+                    colour);
+    }
+}
+
 }  // namespace plorvane

@@ -41,4 +41,9 @@ void drawShadePage(Surface& surface, int code);
 // nothing for a point between or outside the boxes.
 std::optional<int> shadeAt(int x, int y, int width);
 
+// The keyboard's mark around shade `entry`'s box: a ring two pixels wide,
+// three pixels clear of the box, in the white gap between the boxes (drawn
+// in the page's white, it takes the mark away again).
+void drawShadeMark(Surface& surface, int entry, Colour colour);
+
 }  // namespace plorvane

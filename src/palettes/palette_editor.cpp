@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,37 @@ Button& button(DialogForm& form, const TwipRect& place, const std::string& capti
     Button& b = hidden(form.addButton(place));
     b.setCaption(caption);
     return b;
+}
+
+// The cell an arrow key leads to from cell `from` (0-based) of a grid laid
+// out in rows: Left and Right step to the cell before and after it; Up and
+// Down to the cell in the row above or below that starts at the same x, or
+// the last cell of that row when it is shorter. Stays at `from` at the
+// grid's edges.
+struct GridPlace {
+    int x;
+    int y;
+};
+
+std::size_t cellAfterArrow(const std::vector<GridPlace>& cells, std::size_t from, Key key) {
+    if (from >= cells.size()) return from;
+    if (key == Key::Left) return from > 0 ? from - 1 : from;
+    if (key == Key::Right) return from + 1 < cells.size() ? from + 1 : from;
+    const int y = cells[from].y;
+    // The row that comes next in that direction: its y, if there is one.
+    std::optional<int> row;
+    for (const GridPlace& c : cells) {
+        if (key == Key::Down && c.y > y && (!row || c.y < *row)) row = c.y;
+        if (key == Key::Up && c.y < y && (!row || c.y > *row)) row = c.y;
+    }
+    if (!row) return from;
+    std::size_t best = from;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].y != *row) continue;
+        best = i;  // the row's last cell, unless one stands at the same x
+        if (cells[i].x >= cells[from].x) break;
+    }
+    return best;
 }
 
 // Why the name field's text names no palette, in words for the user.
@@ -276,6 +308,70 @@ void PaletteEditor::pressDone() {
     if (colormode4 == 3 || colormode4 == 4) onCommand12Click();
 }
 
+bool PaletteEditor::keyPressed(Key key) {
+    switch (key) {
+        case Key::Escape:
+            if (colormode4 == 0) return false;
+            backOneStep();
+            return true;
+        case Key::Enter:
+        case Key::Space:
+            if (colormode4 == 2) {
+                pickShadeEntry(markedShade_);
+                return true;
+            }
+            // Space on the file pages is the name field's or the list's.
+            if (key == Key::Enter && (colormode4 == 3 || colormode4 == 4)) {
+                onCommand12Click();
+                return true;
+            }
+            return false;
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            if (colormode4 == 1) {
+                moveSelection(key);
+                return true;
+            }
+            if (colormode4 == 2) {
+                moveShadeMark(key);
+                return true;
+            }
+            return false;
+        case Key::Other:
+            break;
+    }
+    return false;
+}
+
+void PaletteEditor::moveSelection(Key key) {
+    PaletteState p = paletteState();
+    const std::vector<SwatchCell> cells = swatchCells(p.numcolors, surface_.width(), surface_.height());
+    if (cells.empty()) return;
+    std::vector<GridPlace> places;
+    for (const SwatchCell& c : cells) places.push_back({c.x, c.y});
+    // From a selection that is not shown (a page too short for it), the
+    // arrows start at the last cell shown.
+    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(p.numsquare, 1) - 1), cells.size() - 1);
+    const std::size_t to = cellAfterArrow(places, from, key);
+    if (cells[to].slot == p.numsquare) return;
+    p.numsquare = cells[to].slot;
+    store(p);
+    Drawcolors();
+}
+
+void PaletteEditor::moveShadeMark(Key key) {
+    std::vector<GridPlace> places;
+    for (const ShadeBox& box : shadeBoxes(surface_.width())) places.push_back({box.left, box.top});
+    const std::size_t to = cellAfterArrow(places, static_cast<std::size_t>(markedShade_ - 1), key);
+    if (static_cast<int>(to) + 1 == markedShade_) return;
+    drawShadeMark(surface_, markedShade_, consoleColour(15));
+    markedShade_ = static_cast<int>(to) + 1;
+    drawShadeMark(surface_, markedShade_, consoleColour(0));
+    form_.refresh();
+}
+
 void PaletteEditor::mousePressed(const FormMousePress& press) {
     if (colormode4 == 1) selectSlot(press.x, press.y);
     else if (colormode4 == 2) pickShade(press.x, press.y);
@@ -342,6 +438,8 @@ void PaletteEditor::onFamilyClick(std::size_t family) {
     showPrompts(family);
     shownFamily_ = family;
     drawShadePage(surface_, kShadeFamilies[family].code);
+    // The keyboard's mark stays where it was on the last shade page.
+    drawShadeMark(surface_, markedShade_, consoleColour(0));
     form_.refresh();
 }
 
@@ -350,7 +448,11 @@ void PaletteEditor::pickShade(int x, int y) {
     // however wide the form.
     const std::optional<int> entry = shadeAt(x, y, surface_.width());
     if (!entry) return;
-    numcolor2 = shadeColour(kShadeFamilies[shownFamily_].code, *entry);
+    pickShadeEntry(*entry);
+}
+
+void PaletteEditor::pickShadeEntry(int entry) {
+    numcolor2 = shadeColour(kShadeFamilies[shownFamily_].code, entry);
     PaletteState p = paletteState();
     putColour(p, static_cast<std::int32_t>(numcolor2));
     store(p);
@@ -430,6 +532,8 @@ void PaletteEditor::onScolorClick() {
     Command12.setVisible(true);
     Command13.setVisible(true);
     hideFailure();
+    // The keyboard goes to the name, so that typing it is the next step.
+    Text11.takeFocus();
     form_.refresh();
 }
 
@@ -454,6 +558,9 @@ void PaletteEditor::onLcolorClick() {
     Command12.setVisible(true);
     Command13.setVisible(true);
     hideFailure();
+    // The keyboard in the name field, as on the save page; Tab leads on to
+    // the list.
+    Text7.takeFocus();
     form_.refresh();
 }
 

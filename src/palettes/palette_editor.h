@@ -62,6 +62,15 @@ public:
     void backOneStep();
     // Enter: the save and load pages' "Done"; nothing on the other pages.
     void pressDone();
+    // A key pressed on the editor's pages; whether the editor used it.
+    // Escape goes back one step (backOneStep). On the swatch page the
+    // arrows move the selection from slot to slot, as a press on the slot
+    // does; on a shade page they move the keyboard's mark from shade to
+    // shade, and Enter or Space picks the marked shade as a press on it
+    // does. Enter on the save and load pages is their "Done".
+    bool keyPressed(Key key);
+    // The shade the keyboard's mark stands on (1 to 20).
+    int markedShade() const { return markedShade_; }
     // A mouse button pressed on the form's drawing: selects a swatch on the
     // swatch page, picks a shade on a shade page; nothing elsewhere.
     void mousePressed(const FormMousePress& press);
@@ -95,6 +104,9 @@ private:
 
     void selectSlot(int x, int y);
     void pickShade(int x, int y);
+    void pickShadeEntry(int entry);
+    void moveSelection(Key key);
+    void moveShadeMark(Key key);
     // From a shade page back to the swatch page, with or without a pick.
     void leaveShadePage();
 
@@ -135,6 +147,7 @@ private:
     Surface mainDrawing_;
     bool haveMainDrawing_ = false;
     std::size_t shownFamily_ = 0;  // the family whose shades show (state 2)
+    int markedShade_ = 1;          // where the keyboard's mark stands on a shade page
 
     // The swatch page.
     Label& Label6;

@@ -15,12 +15,15 @@
 // (see TextField).
 
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing/colour.h"
+#include "platform/utf8_text.h"
 #include "platform/window.h"
 
 namespace plorvane {
@@ -132,6 +135,56 @@ inline bool textEditAllowed(TextKind kind, std::string_view before, std::string_
     return before.substr(before.size() - (after.size() - head)) == after.substr(head);
 }
 
+// A paste into a field of this kind that holds at most `maxLength`
+// characters (0: no limit): `pasted` put in place of the bytes `from` to
+// `to` of `before`. The field keeps the longest start of the paste that
+// leaves it of its kind and within its limit, so that a refused character
+// never joins what stands before it to what follows it ("2x5" keeps "2",
+// not "25"). `text` is empty when nothing of the paste fits: the field
+// stays as it was. `note` says in a few words what was left out, empty
+// when the whole paste fits.
+struct PasteOutcome {
+    std::optional<std::string> text;
+    std::size_t caret = 0;  // in bytes: just after the kept part
+    std::string note;
+};
+
+inline PasteOutcome pasteInto(TextKind kind, int maxLength, std::string_view before, std::size_t from,
+                              std::size_t to, std::string_view pasted) {
+    const std::string head(before.substr(0, from));
+    const std::string tail(before.substr(to));
+    std::size_t kept = 0;
+    bool full = false;
+    for (std::size_t at = 0; at < pasted.size();) {
+        const std::size_t n = std::max<std::size_t>(1, utf8SequenceAt(pasted, at));
+        const std::string candidate = head + std::string(pasted.substr(0, at + n)) + tail;
+        if (maxLength > 0 && utf8Length(candidate) > static_cast<std::size_t>(maxLength)) {
+            full = true;
+            break;
+        }
+        if (!fitsTextKind(kind, candidate)) break;
+        at += n;
+        kept = at;
+    }
+    PasteOutcome outcome;
+    if (kept == pasted.size()) {
+        outcome.text = head + std::string(pasted) + tail;
+        outcome.caret = head.size() + pasted.size();
+        return outcome;
+    }
+    const char* takes = kind == TextKind::Digits ? "digits only" : kind == TextKind::Decimal ? "a number only" : "";
+    const std::string limit = maxLength > 0 ? std::to_string(maxLength) + " characters at most" : "";
+    const std::string why = full ? limit : takes;
+    if (kept == 0) {
+        outcome.note = "Not pasted: " + why;
+        return outcome;
+    }
+    outcome.text = head + std::string(pasted.substr(0, kept)) + tail;
+    outcome.caret = head.size() + kept;
+    outcome.note = "Pasted what fits: " + why;
+    return outcome;
+}
+
 // One line of text. The change handler runs after every change of the
 // text, whether the user typed it or setText() set it (setting the text it
 // already holds is no change); the key-up handler runs when a key is
@@ -152,6 +205,11 @@ public:
     virtual TextKind textKind() const = 0;
     virtual void setChangeHandler(ClickHandler handler) = 0;
     virtual void setKeyUpHandler(ClickHandler handler) = 0;
+    // Gives the field the keyboard, its text selected (what is typed
+    // replaces it) with the start of the text in view; a read-only field
+    // only has the caret at its start. Only when the field is shown and
+    // enabled.
+    virtual void takeFocus() = 0;
 };
 
 // A check box: value 0 clear, 1 checked. A click by the user toggles the
@@ -242,9 +300,10 @@ public:
 };
 
 // A key as a form tells them apart. Enter is the Return key or the keypad's
-// Enter, not taken by a focused button (which it presses); no key is
-// reported while a menu is open or the menu bar has the keyboard.
-enum class Key { Escape, Enter, Other };
+// Enter, not taken by a focused button (which it presses); the arrows and
+// Space are reported too (on the keypad as well). No key is reported while
+// a menu is open or the menu bar has the keyboard.
+enum class Key { Escape, Enter, Left, Right, Up, Down, Space, Other };
 
 struct FormMousePress {
     int button = 1;  // 1 left, 2 right, 4 middle
@@ -276,9 +335,12 @@ public:
     // A new menu at the end of the menu bar.
     virtual MenuItem& addMenu(const std::string& caption) = 0;
 
-    // A key pressed anywhere in the form (Escape and Enter also in a text
-    // field).
-    virtual void setKeyHandler(std::function<void(Key)> handler) = 0;
+    // A key pressed anywhere in the form (also in a text field), before the
+    // control that has the keyboard sees it. The handler tells whether the
+    // form used the key: a used key goes no further (an arrow that moves
+    // the form's own mark does not also move the keyboard to the next
+    // button); any other key goes on to the control as usual.
+    virtual void setKeyHandler(std::function<bool(Key)> handler) = 0;
     // A mouse button pressed on the drawing area, not on a control.
     virtual void setMousePressHandler(std::function<void(const FormMousePress&)> handler) = 0;
 };

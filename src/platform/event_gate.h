@@ -24,6 +24,15 @@ public:
         copy(std::forward<Given>(given)...);
     }
 
+    // Runs `handler` when the gate is open and gives its answer; false when
+    // it did not run.
+    template <class... Args, class... Given>
+    bool ask(const std::function<bool(Args...)>& handler, Given&&... given) const {
+        if (!handler || !open()) return false;
+        const std::function<bool(Args...)> copy = handler;
+        return copy(std::forward<Given>(given)...);
+    }
+
 private:
     const Host& host_;
     bool closed_ = false;

@@ -13,6 +13,7 @@
 
 #include "dialog/shapes5.h"
 #include "dialog_fixture.h"
+#include "palettes/shade_tables.h"
 #include "settings/settings_file.h"
 
 namespace plorvane {
@@ -330,12 +331,13 @@ TEST(ConfigDialogKeys, EnterPressesThePagesDone) {
         {"main page", [](DialogRun&) {}, true, 0, nullptr},
         {"test run", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"})); }, false, 0, nullptr},
         {"swatch page", [](DialogRun& r) { ASSERT_TRUE(r.choose({"Options", "Edit colors"})); }, false, 1, nullptr},
+        // Enter picks the marked shade there, as a press on it does.
         {"shade page",
          [](DialogRun& r) {
              ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
              ASSERT_TRUE(r.chooseShown("Choose non-color", "Grey"));
          },
-         false, 2, nullptr},
+         false, 1, nullptr},
         {"save page",
          [](DialogRun& r) {
              ASSERT_TRUE(r.choose({"Options", "Edit colors"}));
@@ -440,6 +442,104 @@ TEST(ConfigDialogKeys, EveryMenuAndEntryShownHasItsOwnAccessKey) {
     EXPECT_EQ(run.form().visibleMenus(), (std::vector<std::string>{"Options", "Pattern mode"}));
     EXPECT_EQ(run.form().menu({"Options"})->accessKey(), 'O');
     EXPECT_EQ(run.form().menu({"Pattern mode"})->accessKey(), 'P');
+}
+
+// A palette of three colours from the keyboard alone: the menus by their
+// access keys, the shades by the arrows and Enter or Space, the selection by
+// the arrows; the shift and reset buttons as Space on them presses them (the
+// system's controls do that), the name typed into the field that has the
+// keyboard; saved, emptied, loaded, and written by Done.
+TEST(ConfigDialogKeys, APaletteBuiltReorderedSavedAndLoadedFromTheKeyboard) {
+    DialogRun run;  // 800 wide: shade rows of 7
+    shapes5& d = run.open();
+    HeadlessDialogForm& f = run.form();
+    const auto shade = [](int code, int entry) { return static_cast<std::int32_t>(shadeColour(code, entry)); };
+
+    ASSERT_TRUE(f.pressAccessKeys("oe"));  // Options, Edit colors
+    ASSERT_TRUE(f.pressAccessKeys("cb"));  // Choose color, Blue
+    for (const Key k : {Key::Right, Key::Right, Key::Down}) ASSERT_TRUE(f.pressKey(k));
+    ASSERT_TRUE(f.pressKey(Key::Enter));  // blue 10
+    ASSERT_TRUE(f.pressAccessKeys("cr"));  // Red: the mark is still on 10
+    ASSERT_TRUE(f.pressKey(Key::Up));
+    ASSERT_TRUE(f.pressKey(Key::Space));  // red 3
+    ASSERT_TRUE(f.pressAccessKeys("ng"));  // Choose non-color, Grey
+    ASSERT_TRUE(f.pressKey(Key::Enter));  // grey 3
+    ASSERT_EQ(d.palcolors[1], shade(kShadeBlue, 10));
+    ASSERT_EQ(d.palcolors[2], shade(kShadeRed, 3));
+    ASSERT_EQ(d.palcolors[3], shade(kShadeGrey, 3));
+    EXPECT_EQ(d.numsquare, 4);
+
+    // Grey to the front: the selection on it, "Shifter Color Upwards" twice.
+    ASSERT_TRUE(f.pressKey(Key::Left));
+    EXPECT_EQ(d.numsquare, 3);
+    ASSERT_TRUE(f.button("Shifter Color Upwards")->click());
+    ASSERT_TRUE(f.button("Shifter Color Upwards")->click());
+    const std::vector<std::int32_t> trio = {shade(kShadeGrey, 3), shade(kShadeBlue, 10), shade(kShadeRed, 3)};
+    ASSERT_EQ((std::vector<std::int32_t>{d.palcolors[1], d.palcolors[2], d.palcolors[3]}), trio);
+
+    // Saved: the save page opens with the keyboard in its name field.
+    ASSERT_TRUE(f.pressKey(Key::Right));  // "Save color-palette" wants a selection past slot 1
+    ASSERT_TRUE(f.pressAccessKeys("os"));
+    auto* name = f.textField(3840, 240);
+    ASSERT_EQ(f.focusedControl(), name);
+    ASSERT_TRUE(name->typeOver("trio"));
+    ASSERT_TRUE(f.pressKey(Key::Enter));
+    EXPECT_EQ(d.colormode4, 1);
+    ASSERT_TRUE(std::filesystem::exists(run.data.paletteFolder() / "trio.palette"));
+
+    // Emptied, then loaded back.
+    ASSERT_TRUE(f.button("Reset Colors")->click());
+    ASSERT_EQ(d.palcolors[1], 0);
+    ASSERT_TRUE(f.pressAccessKeys("ol"));
+    EXPECT_EQ(f.focusedControl(), f.textField(1680, 240));
+    EXPECT_EQ(f.textField(1680, 240)->text(), "trio.palette");
+    ASSERT_TRUE(f.pressKey(Key::Enter));
+    EXPECT_EQ(d.colormode4, 1);
+
+    // Back to the main page, and Enter is Done.
+    ASSERT_TRUE(f.pressAccessKeys("oq"));
+    ASSERT_TRUE(f.pressKey(Key::Enter));
+    ASSERT_TRUE(d.ended());
+    DialogSettings back;
+    ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
+    EXPECT_EQ((std::vector<std::int32_t>{back.palcolors[1], back.palcolors[2], back.palcolors[3], back.palcolors[4]}),
+              (std::vector<std::int32_t>{trio[0], trio[1], trio[2], 0}));
+}
+
+// Every menu and entry the user can see has a letter of its own in its
+// menu, on every page: Alt and a letter never reaches a hidden menu, nor
+// one of two.
+TEST(ConfigDialogKeys, AccessKeysAreOneAMenuOnEveryPage) {
+    DialogRun run;
+    run.open();
+    HeadlessDialogForm& f = run.form();
+    const auto unique = [&f] {
+        std::vector<const HeadlessMenuItem*> open = {&f.menuBar()};
+        while (!open.empty()) {
+            const HeadlessMenuItem* menu = open.back();
+            open.pop_back();
+            std::string keys;
+            for (const auto& item : menu->items()) {
+                if (!item->reachable()) continue;
+                const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(item->accessKey())));
+                EXPECT_NE(k, 0) << item->caption();
+                EXPECT_EQ(keys.find(k), std::string::npos) << item->caption();
+                keys += k;
+                if (!item->items().empty()) open.push_back(item.get());
+            }
+        }
+    };
+    unique();
+    ASSERT_TRUE(f.pressAccessKeys("oe"));
+    unique();
+    ASSERT_TRUE(f.pressAccessKeys("cb"));
+    unique();
+    ASSERT_TRUE(f.pressKey(Key::Enter));
+    ASSERT_TRUE(f.pressKey(Key::Right));
+    ASSERT_TRUE(f.pressAccessKeys("os"));
+    unique();
+    // The editor's own "Options" is disabled on the save page: Alt+O opens nothing.
+    EXPECT_FALSE(f.pressAccessKeys("oq"));
 }
 
 }  // namespace

@@ -239,7 +239,17 @@ TEST(ConfigDialog, TheNumberFieldsTakeOnlyWhatCanBeANumber) {
              {&shapes5::Text9, "complexity", "e7", "7"},
              {&shapes5::Text10, "smoothness", "3", "3"},
              {&shapes5::Text10, "smoothness", ".", "2"},
-             {&shapes5::Text5, "seconds", "2.5", "25"},
+             // The seconds round a fraction as soon as it has a digit (as
+             // Done does, halves to the even second): a point is never
+             // dropped between two digits that would then make a third
+             // number.
+             {&shapes5::Text5, "seconds", "7.5", "8"},
+             {&shapes5::Text5, "seconds", "2.5", "2"},
+             {&shapes5::Text5, "seconds", "7.4", "7"},
+             {&shapes5::Text5, "seconds", "12.5", "12"},
+             {&shapes5::Text5, "seconds", "7.", "7."},
+             {&shapes5::Text5, "seconds", "49.7", "50"},
+             {&shapes5::Text5, "seconds", "1.2.", "1."},
              {&shapes5::Text5, "seconds", "abc", "10"},
              {&shapes5::Text5, "seconds", "+7", "7"},
          }) {

@@ -19,6 +19,7 @@
 #ifndef _WIN32
 #include "support/child_process.h"
 #endif
+#include "palettes/colour_picking.h"
 #include "palettes/palette_file.h"
 #include "palettes/shade_tables.h"
 
@@ -655,6 +656,139 @@ TEST(PaletteEditor, AFileThatVanishedIsReportedAndLeftOffTheList) {
     ASSERT_TRUE(empty.click("Done"));
     EXPECT_EQ(empty.editor->state(), 4);
     EXPECT_EQ(empty.visibleLabels().back(), "There is no palette file to load.");
+}
+
+// ---- The keyboard ------------------------------------------------------------------
+
+// The ring of the keyboard's mark around a shade box stands three and four
+// pixels clear of the box.
+bool markedAround(const Surface& surface, int entry) {
+    const ShadeBox box = shadeBoxes(surface.width())[static_cast<std::size_t>(entry - 1)];
+    for (int clear = 3; clear <= 4; ++clear) {
+        if (surface.pixelAt(box.left - clear, box.top - clear) != consoleColour(0) ||
+            surface.pixelAt(box.left + 81 + clear, box.top + 33 + clear) != consoleColour(0))
+            return false;
+    }
+    return surface.pixelAt(box.left - 2, box.top - 2) == kWhite && surface.pixelAt(box.left - 5, box.top - 5) == kWhite;
+}
+
+TEST(PaletteEditorKeys, ArrowsMoveTheShadeMarkAndEnterOrSpacePicksTheMarkedShade) {
+    using K = Key;
+    struct Case {
+        int width;
+        std::vector<Key> arrows;
+        int marked;
+    };
+    // 800 wide: rows of 7, 7 and 6; 1024 wide: rows of 9, 9 and 2.
+    const std::vector<Case> cases = {
+        {800, {}, 1},
+        {800, {K::Left, K::Up}, 1},
+        {800, {K::Right, K::Right}, 3},
+        {800, {K::Down}, 8},
+        {800, {K::Down, K::Down, K::Down}, 15},
+        {800, {K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Down, K::Down}, 20},
+        {800, {K::Down, K::Down, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right}, 20},
+        {1024, {K::Right, K::Right, K::Down}, 12},
+        {1024, {K::Down, K::Down, K::Up}, 10},
+        {1024, {K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Right, K::Down, K::Down}, 20},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        EditorRig rig(c.width, 600);
+        rig.setPalette({A}, 2);
+        ASSERT_TRUE(rig.enterEditor());
+        ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+        EXPECT_TRUE(markedAround(rig.surface, 1));
+        for (const Key k : c.arrows) EXPECT_TRUE(rig.editor->keyPressed(k));
+        EXPECT_EQ(rig.editor->markedShade(), c.marked);
+        EXPECT_TRUE(markedAround(rig.surface, c.marked));
+        if (c.marked != 1) EXPECT_FALSE(markedAround(rig.surface, 1));
+        // Enter in one half of the cases, Space in the other: a pick as a
+        // press on that shade makes it.
+        ASSERT_TRUE(rig.editor->keyPressed(i % 2 == 0 ? Key::Enter : Key::Space));
+        EXPECT_EQ(rig.editor->state(), 1);
+        EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{A, static_cast<std::int32_t>(shadeColour(kShadeBlue, c.marked))}));
+        EXPECT_EQ(rig.numsquare, 3);
+    }
+}
+
+TEST(PaletteEditorKeys, TheMarkStaysWhereItWasOnTheNextShadePage) {
+    EditorRig rig;
+    ASSERT_TRUE(rig.enterEditor());
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Blue"));
+    rig.editor->keyPressed(Key::Down);
+    ASSERT_TRUE(rig.clickMenu("Choose color", "Red"));
+    EXPECT_TRUE(markedAround(rig.surface, 8));
+    rig.editor->keyPressed(Key::Enter);
+    ASSERT_TRUE(rig.clickMenu("Choose non-color", "Grey"));
+    EXPECT_TRUE(markedAround(rig.surface, 8));
+    rig.editor->keyPressed(Key::Space);
+    EXPECT_EQ(rig.palette(), (std::vector<std::int32_t>{static_cast<std::int32_t>(shadeColour(kShadeRed, 8)),
+                                                        static_cast<std::int32_t>(shadeColour(kShadeGrey, 8))}));
+}
+
+// An arrow on the swatch page leaves the page exactly as a press on the
+// slot it leads to does.
+TEST(PaletteEditorKeys, ArrowsMoveTheSelectionAsAPressOnTheSlotDoes) {
+    struct Case {
+        int from;
+        Key key;
+        int to;
+    };
+    // Ten colours and the empty eleventh slot, 800 wide: 8 cells a row.
+    const std::vector<Case> cases = {
+        {1, Key::Left, 1},  {1, Key::Right, 2}, {2, Key::Down, 10}, {5, Key::Down, 11},
+        {10, Key::Up, 2},   {11, Key::Right, 11}, {3, Key::Up, 3},  {9, Key::Left, 8},
+    };
+    std::vector<std::int32_t> ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back(1000 * i + 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        EditorRig byKey;
+        byKey.setPalette(ten, 11);
+        ASSERT_TRUE(byKey.enterEditor());
+        byKey.pressSwatch(c.from);
+        EXPECT_TRUE(byKey.editor->keyPressed(c.key));
+        EXPECT_EQ(byKey.numsquare, c.to);
+
+        EditorRig byPress;
+        byPress.setPalette(ten, 11);
+        ASSERT_TRUE(byPress.enterEditor());
+        byPress.pressSwatch(c.from);
+        byPress.pressSwatch(c.to);
+        EXPECT_EQ(byKey.surface.pixels(), byPress.surface.pixels());
+        EXPECT_EQ(byKey.entry("Options", "Save color-palette")->enabled(), c.to > 1);
+    }
+}
+
+// The editor takes the keys its page has a use for and lets the others go
+// on to the control that has the keyboard (a list's or a field's arrows, a
+// button's Space).
+TEST(PaletteEditorKeys, KeysWithoutAUseOnThePageGoOn) {
+    EditorRig rig;
+    std::filesystem::create_directories(rig.paletteFolder);
+    writeFile(rig.paletteFolder / "one.palette", "255\r\n0\r\n");
+    rig.setPalette({A}, 2);
+    for (const Key k : {Key::Left, Key::Space, Key::Enter, Key::Escape, Key::Other}) {
+        EXPECT_FALSE(rig.editor->keyPressed(k));  // the main page's
+    }
+    ASSERT_TRUE(rig.enterEditor());
+    EXPECT_FALSE(rig.editor->keyPressed(Key::Space));
+    EXPECT_FALSE(rig.editor->keyPressed(Key::Enter));
+    EXPECT_TRUE(rig.editor->keyPressed(Key::Left));
+    rig.pressSwatch(2);
+    ASSERT_TRUE(rig.clickMenu("Options", "Save color-palette"));
+    EXPECT_EQ(rig.form.focusedControl(), &rig.Text11());
+    for (const Key k : {Key::Left, Key::Right, Key::Up, Key::Down, Key::Space, Key::Other}) {
+        EXPECT_FALSE(rig.editor->keyPressed(k));
+    }
+    EXPECT_TRUE(rig.editor->keyPressed(Key::Escape));
+    ASSERT_TRUE(rig.clickMenu("Options", "Load color-palette"));
+    EXPECT_EQ(rig.form.focusedControl(), &rig.Text7());
+    EXPECT_FALSE(rig.editor->keyPressed(Key::Down));
+    EXPECT_TRUE(rig.editor->keyPressed(Key::Enter));  // loads "one"
+    EXPECT_EQ(rig.palette(), std::vector<std::int32_t>{255});
 }
 
 }  // namespace

@@ -158,6 +158,66 @@ TEST(TextKinds, EditsThatLeaveANumberOrOnlyTakeCharactersOut) {
     }
 }
 
+// A paste keeps the longest start of what was pasted that the field can
+// hold; a refused character ends it, so that it never joins two numbers.
+TEST(TextKinds, APasteKeepsTheStartThatFits) {
+    struct Case {
+        TextKind kind;
+        int maxLength;
+        const char* before;
+        std::size_t from, to;  // the selection the paste replaces
+        const char* pasted;
+        const char* kept;      // nullptr: the field stays as it was
+        std::size_t caret;
+        bool noted;
+    };
+    for (const Case& c : std::vector<Case>{
+             {TextKind::Digits, 3, "", 0, 0, "42", "42", 2, false},
+             {TextKind::Digits, 3, "", 0, 0, "2x5", "2", 1, true},
+             {TextKind::Digits, 3, "", 0, 0, "123456", "123", 3, true},
+             {TextKind::Digits, 3, "", 0, 0, "x25", nullptr, 0, true},
+             {TextKind::Digits, 3, "200", 0, 3, "abc", nullptr, 0, true},
+             {TextKind::Digits, 3, "200", 3, 3, "12", nullptr, 0, true},  // full
+             {TextKind::Digits, 3, "200", 1, 2, "56", "250", 2, true},     // in the middle
+             {TextKind::Decimal, 4, "7", 1, 1, ".5.5", "7.5", 3, true},     // one point
+             {TextKind::Decimal, 0, "1", 0, 0, "1.5e3", "1.51", 3, true},
+             {TextKind::Any, 5, "ab", 2, 2, "cdéfg", "abcdé", 6, true},    // whole letters; the caret in bytes
+         }) {
+        SCOPED_TRACE(std::string(c.before) + " <- " + c.pasted);
+        const PasteOutcome outcome = pasteInto(c.kind, c.maxLength, c.before, c.from, c.to, c.pasted);
+        if (c.kept == nullptr) {
+            EXPECT_FALSE(outcome.text.has_value());
+        } else {
+            ASSERT_TRUE(outcome.text.has_value());
+            EXPECT_EQ(*outcome.text, c.kept);
+            EXPECT_EQ(outcome.caret, c.caret);
+        }
+        EXPECT_EQ(!outcome.note.empty(), c.noted) << outcome.note;
+    }
+}
+
+TEST(HeadlessTextField, APasteThatDoesNotFitLeavesTheFieldAndANote) {
+    HeadlessPlatform platform(800, 600);
+    std::unique_ptr<DialogForm> form = platform.createDialogForm();
+    auto& field = static_cast<HeadlessTextField&>(form->addTextField({0, 0, 375, 285}));
+    field.setMaxLength(3);
+    field.setTextKind(TextKind::Digits);
+    field.setText("200");
+    int changes = 0;
+    field.setChangeHandler([&] { ++changes; });
+    ASSERT_TRUE(field.pasteOver("x25"));
+    EXPECT_EQ(field.text(), "200");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(field.note(), "Not pasted: digits only");
+    ASSERT_TRUE(field.pasteOver("123456"));
+    EXPECT_EQ(field.text(), "123");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(field.note(), "Pasted what fits: 3 characters at most");
+    ASSERT_TRUE(field.pasteOver("42"));
+    EXPECT_EQ(field.text(), "42");
+    EXPECT_EQ(field.note(), "");
+}
+
 TEST(Twips, FifteenToAPixelRoundedToNearest) {
     EXPECT_EQ(twipsToPixels(9600), 640);
     EXPECT_EQ(twipsToPixels(1215), 81);

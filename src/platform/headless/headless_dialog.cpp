@@ -48,6 +48,22 @@ bool HeadlessTextField::typeOver(const std::string& keys) {
     return true;
 }
 
+bool HeadlessTextField::pasteOver(const std::string& text) {
+    if (!usable() || readOnly_) return false;
+    const PasteOutcome outcome = pasteInto(kind_, maxLength_, text_, 0, text_.size(), text);
+    note_ = outcome.note;
+    if (outcome.text && *outcome.text != text_) {
+        text_ = *outcome.text;
+        changed();
+    }
+    if (keyUp_) keyUp_();
+    return true;
+}
+
+void HeadlessTextField::takeFocus() {
+    if (usable() && focus_ != nullptr) *focus_ = this;
+}
+
 bool HeadlessTextField::clearByKey() {
     if (!usable() || readOnly_) return false;
     if (!text_.empty()) {
@@ -142,7 +158,9 @@ Button& HeadlessDialogForm::addButton(const TwipRect& place) {
 }
 Label& HeadlessDialogForm::addLabel(const TwipRect& place) { return keep<HeadlessLabel>(controls_, place); }
 TextField& HeadlessDialogForm::addTextField(const TwipRect& place) {
-    return keep<HeadlessTextField>(controls_, place);
+    HeadlessTextField& field = keep<HeadlessTextField>(controls_, place);
+    field.focus_ = &focused_;
+    return field;
 }
 CheckBox& HeadlessDialogForm::addCheckBox(const TwipRect& place) {
     return keep<HeadlessCheckBox>(controls_, place);
@@ -157,8 +175,12 @@ ListBox& HeadlessDialogForm::addListBox(const TwipRect& place) {
 }
 MenuItem& HeadlessDialogForm::addMenu(const std::string& caption) { return bar_.addItem(caption); }
 
-void HeadlessDialogForm::pressKey(Key key) {
-    if (key_ && !form_->closed()) key_(key);
+bool HeadlessDialogForm::pressKey(Key key) {
+    return key_ && !form_->closed() && key_(key);
+}
+
+const Control* HeadlessDialogForm::focusedControl() const {
+    return focused_ != nullptr && focused_->visible() && focused_->enabled() ? focused_ : nullptr;
 }
 
 void HeadlessDialogForm::pressMouse(const FormMousePress& press) {
@@ -172,6 +194,23 @@ HeadlessMenuItem* HeadlessDialogForm::menu(const std::vector<std::string>& path)
         if (at == nullptr) return nullptr;
     }
     return const_cast<HeadlessMenuItem*>(at);
+}
+
+bool HeadlessDialogForm::pressAccessKeys(const std::string& keys) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const HeadlessMenuItem* open = &bar_;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        HeadlessMenuItem* found = nullptr;
+        for (const auto& item : open->items()) {
+            if (!item->reachable() || lower(item->accessKey()) != lower(keys[i])) continue;
+            if (found != nullptr) return false;
+            found = item.get();
+        }
+        if (found == nullptr) return false;
+        if (found->items().empty()) return i + 1 == keys.size() && found->click();
+        open = found;
+    }
+    return false;  // a menu left open
 }
 
 std::vector<std::string> HeadlessDialogForm::visibleMenus() const {

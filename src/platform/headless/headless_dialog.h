@@ -72,6 +72,7 @@ public:
     TextKind textKind() const override { return kind_; }
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
+    void takeFocus() override;
 
     // The user selects the whole text and types `keys` (UTF-8), one key, one
     // character, at a time:
@@ -83,10 +84,20 @@ public:
     bool typeOver(const std::string& keys);
     // The user deletes all the text with one key (a change, then key-up).
     bool clearByKey();
+    // The user selects the whole text and pastes `text` (pasteInto): what
+    // fits replaces it, as one change, then the key-up of the paste key.
+    // False when the field cannot be typed into.
+    bool pasteOver(const std::string& text);
+    // What the field says beside it of the last paste; empty when all of
+    // it went in.
+    const std::string& note() const { return note_; }
 
 private:
+    friend class HeadlessDialogForm;
     void changed();
+    const Control** focus_ = nullptr;  // where the form keeps the control with the keyboard
     std::string text_;
+    std::string note_;
     int maxLength_ = 0;
     bool readOnly_ = false;
     TextKind kind_ = TextKind::Any;
@@ -222,13 +233,13 @@ public:
     OptionButton& addOptionButton(const TwipRect& place) override;
     ListBox& addListBox(const TwipRect& place) override;
     MenuItem& addMenu(const std::string& caption) override;
-    void setKeyHandler(std::function<void(Key)> handler) override { key_ = std::move(handler); }
+    void setKeyHandler(std::function<bool(Key)> handler) override { key_ = std::move(handler); }
     void setMousePressHandler(std::function<void(const FormMousePress&)> handler) override {
         mouse_ = std::move(handler);
     }
 
-    // Scripted events.
-    void pressKey(Key key);
+    // Scripted events. A key: whether the form used it.
+    bool pressKey(Key key);
     void pressMouse(const FormMousePress& press);
     void requestClose() { form_->requestClose(); }
 
@@ -241,12 +252,22 @@ public:
     // "Basic color (15 colors)"); null when there is no such item.
     const HeadlessMenuItem& menuBar() const { return bar_; }
     HeadlessMenuItem* menu(const std::vector<std::string>& path) const;
+    // Menus from the keyboard, as a user who reads the underlined letters:
+    // the first key is Alt and that letter, which opens the one menu on the
+    // bar that shows it; each next key chooses the entry of the open menu
+    // that shows it (a submenu opens, an entry is clicked). Letters in
+    // either case. False, and nothing clicked, when a key finds no entry
+    // the user can reach, or more than one (the key would be ambiguous).
+    bool pressAccessKeys(const std::string& keys);
     // The captions of the visible menus on the bar, in order.
     std::vector<std::string> visibleMenus() const;
     // Controls as a user finds them: a button by its caption, a text field
     // by its place (left and top in twips); null when there is none.
     HeadlessButton* button(const std::string& caption) const;
     HeadlessTextField* textField(int left, int top) const;
+    // The control the form gave the keyboard to (takeFocus), while it is
+    // shown and enabled; null otherwise.
+    const Control* focusedControl() const;
 
 private:
     friend class HeadlessOptionButton;
@@ -255,9 +276,10 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<HeadlessOptionButton*> options_;
     HeadlessMenuItem bar_{""};
-    std::function<void(Key)> key_;
+    std::function<bool(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     int dpi_;
+    const Control* focused_ = nullptr;
 };
 
 }  // namespace plorvane

@@ -109,7 +109,10 @@ int main(int argc, char** argv) {
     quit.setAccessKey('Q');
     quit.setClickHandler([&] { say("menu quit"); });
 
-    form->setKeyHandler([&](Key key) { say(key == Key::Escape ? "key escape" : "key other"); });
+    form->setKeyHandler([&](Key key) {
+        say(key == Key::Escape ? "key escape" : "key other");
+        return false;
+    });
     std::unique_ptr<PictureWindow> sprite;
     form->setMousePressHandler([&](const FormMousePress& p) {
         say("mouse " + std::to_string(p.button) + " " + std::to_string(p.x) + " " + std::to_string(p.y));

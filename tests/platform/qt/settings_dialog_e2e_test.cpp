@@ -310,11 +310,8 @@ TEST_F(SettingsDialogEndToEnd, EnterPressesTheFocusedButton) {
 // then the dialog. While a menu is open it closes the menu alone.
 TEST_F(SettingsDialogEndToEnd, EscapeGoesBackOneStepAtATime) {
     start();
-    // Alt alone moves to the menu bar; then the menu's access key, and
-    // "Edit colors".
-    ASSERT_TRUE(keys({"alt"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(inMenu("o", {"e"}));
+    // "Options", "Edit colors".
+    ASSERT_TRUE(inMenu("alt+o", {"e"}));
     ASSERT_TRUE(areaShows(1000, 600, kPageWhite)) << "the swatch page did not show";
     // "Choose color", "Blue": shade 12 at the third box of the second row.
     ASSERT_TRUE(inMenu("alt+c", {"b"}));
@@ -341,14 +338,123 @@ TEST_F(SettingsDialogEndToEnd, EscapeGoesBackOneStepAtATime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(dialog.poll());
 
-    // On the main page Escape is Cancel (once the menu bar, if it kept the
-    // keyboard, has let it go).
+    // On the main page Escape is Cancel: the closed menu left the keyboard
+    // with the form.
     ASSERT_TRUE(keys({"Escape"}));
-    if (!dialog.wait(std::chrono::seconds(2))) {
-        ASSERT_TRUE(keys({"Escape"}));
-    }
     ASSERT_EQ(dialog.wait(), std::optional<int>(0));
     EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+// A menu closed by Escape leaves the keyboard where it was: Enter then is
+// the form's (Done), not the bar's, which would open the menu again and
+// pick its first entry unseen.
+TEST_F(SettingsDialogEndToEnd, EscapeFromAMenuGivesTheKeyboardBackToTheForm) {
+    start();
+    ASSERT_TRUE(inMenu("alt+p", {"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !server.popupShown(); }));
+    ASSERT_TRUE(keys({"Return", "Return"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    EXPECT_EQ(saved.fields.mpattern, 1) << "a pattern-mode entry was picked unseen";
+}
+
+// Alt alone leaves the keyboard, and its ring, on the control; a menu
+// closed by Escape gives both back; Tab reaches the ticked option of the
+// pair, not the other; the seconds field rounds a fraction.
+TEST_F(SettingsDialogEndToEnd, TheRingStaysWithTheKeyboardThroughTheMenus) {
+    start();
+    ASSERT_TRUE(keys({"Tab"}));
+    ASSERT_TRUE(markedAt(120, 720));
+    ASSERT_TRUE(keys({"alt"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(server.popupShown());
+    EXPECT_TRUE(markedAt(120, 720)) << "Alt alone took the ring away";
+    ASSERT_TRUE(keys({"Tab"}));
+    EXPECT_TRUE(markedAt(9600, 240)) << "Tab after Alt went nowhere";
+    ASSERT_TRUE(inMenu("alt+o", {"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !server.popupShown(); }));
+    EXPECT_TRUE(markedAt(9600, 240)) << "the ring did not come back after the menu";
+    // Cancel, the size, detail, complexity and smoothness fields, then the
+    // ticked "Shapes Fancy" (not "Shapes Regular" above it), then seconds.
+    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}));
+    EXPECT_TRUE(markedAt(120, 5760)) << "Tab did not reach the ticked option";
+    ASSERT_TRUE(keys({"Tab"}));
+    EXPECT_TRUE(markedAt(2160, 7200)) << "no ring around the seconds field";
+    ASSERT_TRUE(keys({"ctrl+a", "7", "period", "5", "Return"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+    DialogSettings saved;
+    ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+    EXPECT_EQ(saved.fields.timebl, 8);
+    EXPECT_EQ(saved.fields.complexy, 2);
+}
+
+// Every page change of the palette editor, and the buttons and presses
+// that change nothing but the palette, leave the keyboard with the form:
+// Alt and a letter right after opens the menu, and the letter chooses.
+TEST_F(SettingsDialogEndToEnd, NoKeyIsLostAfterAnyPageOfThePaletteEditor) {
+    constexpr std::uint32_t kBlue12 = 0x0000FF;
+    constexpr std::uint32_t kBlue1 = 0xBBBBFF;
+    start();
+    ASSERT_TRUE(inMenu("alt+o", {"e"}));
+    ASSERT_TRUE(areaShows(1000, 600, kPageWhite)) << "the swatch page did not show";
+    // The blue shades; the arrows move the mark (1024 wide: rows of 9) from
+    // shade 1 to shade 12, Enter picks it.
+    ASSERT_TRUE(inMenu("alt+c", {"b"}));
+    ASSERT_TRUE(areaShows(8 + 2 * 104 + 40, 132 + 16, kBlue12)) << "the blue shades did not show";
+    ASSERT_TRUE(keys({"Right", "Right", "Down"}));
+    EXPECT_TRUE(areaShows(8 + 2 * 104 - 3, 132 - 3, 0x000000)) << "no mark around shade 12";
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kBlue12)) << "slot 1 did not take shade 12";
+
+    // Escape from a shade page, then Alt+O and "Save color-palette": the
+    // name goes into its field.
+    ASSERT_TRUE(inMenu("alt+c", {"r"}));
+    ASSERT_TRUE(areaShows(8 + 2 * 104 + 40, 132 + 16, 0xFF0000)) << "the red shades did not show";
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(areaShows(108, 54, 0xFF0000)) << "the swatch page did not come back";
+    ASSERT_TRUE(inMenu("alt+o", {"s"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kPageWhite)) << "the save page did not show";
+    ASSERT_TRUE(server.xdotool({"type", "--delay", "50", "one"}));
+    ASSERT_TRUE(keys({"Return"}));
+    const std::filesystem::path saved = home() / "Plorvane-palettes" / "one.palette";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(saved); })) << "the name did not reach its field";
+
+    // After the save, the save page again; Escape from it; the load page.
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kBlue12));
+    ASSERT_TRUE(inMenu("alt+o", {"s"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kPageWhite));
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kBlue12));
+    ASSERT_TRUE(inMenu("alt+o", {"l"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kPageWhite)) << "the load page did not show";
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kBlue12)) << "the load did not bring the swatches back";
+
+    // A click on a shade, then Alt+O.
+    ASSERT_TRUE(inMenu("alt+c", {"b"}));
+    ASSERT_TRUE(areaShows(8 + 40, 66 + 16, kBlue1));
+    ASSERT_TRUE(clickAt((8 + 40) * 15, (66 + 16) * 15));
+    ASSERT_TRUE(areaShows(108 + 42, 56 + 10, kBlue1)) << "slot 2 did not take the clicked shade";
+    ASSERT_TRUE(inMenu("alt+o", {"s"}));
+    ASSERT_TRUE(areaShows(108 + 42, 56 + 10, kPageWhite)) << "the save page did not show after a click";
+    ASSERT_TRUE(keys({"Escape"}));
+
+    // "Reset Colors", then Alt+O and "Quit to main page".
+    ASSERT_TRUE(areaShows(108 + 42, 56 + 10, kBlue1));
+    ASSERT_TRUE(clickAt(1800 + 600, 7200 + 240));
+    ASSERT_TRUE(areaShows(8 + 42, 56 + 10, kPageWhite)) << "Reset Colors did not empty the palette";
+    ASSERT_TRUE(inMenu("alt+o", {"q"}));
+    ASSERT_TRUE(areaShows(0, 300, kBorderPixel)) << "the main page did not come back";
+
+    // "Restore default settings", then Alt+O and "Edit colors".
+    ASSERT_TRUE(inMenu("alt+o", {"r"}));
+    ASSERT_TRUE(inMenu("alt+o", {"e"}));
+    ASSERT_TRUE(areaShows(1000, 600, kPageWhite)) << "the editor did not open after a restore";
+    ASSERT_TRUE(inMenu("alt+o", {"q"}));
+    ASSERT_TRUE(areaShows(0, 300, kBorderPixel));
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_EQ(dialog.wait(), std::optional<int>(0));
 }
 
 // The load page's name field shows the start of a long name.

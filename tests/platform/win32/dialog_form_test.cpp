@@ -203,7 +203,10 @@ TEST_F(NativeDialog, ChangeHandlerRunsOnlyOnAChangeAndMaySetTheTextItself) {
 
 TEST_F(NativeDialog, KeysReachTheKeyHandlerWhereverTheKeyboardIsEscapeInAFieldIncluded) {
     std::vector<Key> keys;
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     TextField& field = form->addTextField({0, 0, 375, 285});
     Button& button = form->addButton({0, 600, 1215, 495});
     for (const HWND target : {win32::controlWindow(field), win32::controlWindow(button), window}) {
@@ -217,6 +220,54 @@ TEST_F(NativeDialog, KeysReachTheKeyHandlerWhereverTheKeyboardIsEscapeInAFieldIn
     }
     // Escape reaches the form and changes nothing in the field.
     EXPECT_EQ(field.text(), "");
+}
+
+// The arrows and Space reach the form too; a key the form used goes no
+// further: an arrow the form took does not move the caret of the field.
+TEST_F(NativeDialog, ArrowsAndSpaceReachTheFormWhichCanKeepThemFromTheControl) {
+    std::vector<Key> keys;
+    bool use = false;
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return use;
+    });
+    TextField& field = form->addTextField({0, 0, 375, 285});
+    field.setText("abc");
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 3, 3);
+    for (const WPARAM k : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE}) ::SendMessageW(edit, WM_KEYDOWN, k, 1);
+    EXPECT_EQ(keys, (std::vector<Key>{Key::Left, Key::Right, Key::Up, Key::Down, Key::Space}));
+    use = true;
+    ::SendMessageW(edit, EM_SETSEL, 3, 3);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 1);
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u) << "the field moved its caret for a key the form used";
+    use = false;
+    ::SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 1);
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+}
+
+// Tab reaches the ticked option of the group, not the others; a field given
+// the keyboard by the form has it.
+TEST_F(NativeDialog, TabReachesTheTickedOptionAndAFieldCanTakeTheKeyboard) {
+    TextField& field = form->addTextField({0, 0, 375, 285});
+    OptionButton& regular = form->addOptionButton({120, 4920, 1215, 495});
+    OptionButton& fancy = form->addOptionButton({120, 5760, 1215, 495});
+    Button& after = form->addButton({9600, 240, 1215, 495});
+    fancy.setSelected(true);
+    field.takeFocus();
+    ASSERT_EQ(::GetFocus(), win32::controlWindow(field));
+    ::SendMessageW(win32::controlWindow(field), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(::GetFocus(), win32::controlWindow(fancy));
+    ::SendMessageW(win32::controlWindow(fancy), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(::GetFocus(), win32::controlWindow(after));
+    regular.setSelected(true);
+    field.takeFocus();
+    ::SendMessageW(win32::controlWindow(field), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(::GetFocus(), win32::controlWindow(regular));
 }
 
 TEST_F(NativeDialog, HidingTheFieldThatHasTheKeyboardGivesTheKeyboardToTheForm) {
@@ -481,7 +532,10 @@ TEST_F(NativeDialog, CloseRequestsGoToTheFormAndNothingRunsOnceClosedOrQuitting)
     int requests = 0;
     std::vector<Key> keys;
     form->setCloseRequestHandler([&] { ++requests; });
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(::IsWindow(window));  // the form decides
@@ -541,7 +595,10 @@ TEST_F(NativeDialog, TheDrawingAreaShowsTheSurfaceExactlyAndBlackBeyondIt) {
 
 TEST_F(NativeDialog, EnterReachesTheFormAsEnterButAFocusedButtonPressesItself) {
     std::vector<Key> keys;
-    form->setKeyHandler([&](Key key) { keys.push_back(key); });
+    form->setKeyHandler([&](Key key) {
+        keys.push_back(key);
+        return false;
+    });
     TextField& field = form->addTextField({0, 0, 375, 285});
     Button& button = form->addButton({0, 600, 1215, 495});
     int clicks = 0;

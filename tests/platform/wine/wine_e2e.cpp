@@ -267,6 +267,21 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(keys({"e"}));
     ASSERT_TRUE(shows(1000, 600, 0xFFFFFF)) << "the swatch page did not show";
+    // Alt+C, "Blue": the arrows move the mark from shade 1 to shade 12
+    // (1024 wide: rows of 9), Enter puts it into slot 1.
+    // (The bar is the system's here: on a busy machine Wine at times lets
+    // an Alt+letter go by just after a menu closed; then once more.)
+    for (int attempt = 0; attempt < 2 && pixel(8 + 2 * 104 + 40, 132 + 16) != 0x0000FF; ++attempt) {
+        ASSERT_TRUE(keys({"alt+c"}));
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(keys({"b"}));
+        shows(8 + 2 * 104 + 40, 132 + 16, 0x0000FF);
+    }
+    ASSERT_EQ(pixel(8 + 2 * 104 + 40, 132 + 16), 0x0000FFu) << "the blue shades did not show";
+    ASSERT_TRUE(keys({"Right", "Right", "Down"}));
+    EXPECT_TRUE(shows(8 + 2 * 104 - 3, 132 - 3, 0x000000)) << "no mark around shade 12";
+    ASSERT_TRUE(keys({"Return"}));
+    EXPECT_TRUE(shows(8 + 42, 56 + 10, 0x0000FF)) << "slot 1 did not take shade 12";
     ASSERT_TRUE(keys({"Escape"}));
     ASSERT_TRUE(mainPageShows(areaTop)) << "the main page did not come back";
     EXPECT_FALSE(dialog.poll());
@@ -279,8 +294,11 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     ASSERT_TRUE(keys({"a", "3", "5", "0", "Return"}));
     EXPECT_EQ(dialog.wait(60s), std::optional<int>(0));
     const std::string settings = readFile(home() / "Plorvane.settings");
+    // Two slots shown now (the blue one and an empty one); the palette's
+    // first line is the blue.
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
-              " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
+              " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  2  2");
+    EXPECT_NE(settings.find("16711680"), std::string::npos) << settings.substr(0, 200);
 }
 
 }  // namespace

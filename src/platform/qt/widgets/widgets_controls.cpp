@@ -8,6 +8,7 @@
 #include <QValidator>
 
 #include "platform/qt/widgets/caption_widgets.h"
+#include "platform/utf8_text.h"
 
 namespace plorvane::qt {
 
@@ -88,8 +89,29 @@ void WidgetLabel::setBackground(Colour colour) {
 class WidgetTextField::Limit final : public QValidator {
 public:
     explicit Limit(QObject* parent) : QValidator(parent) {}
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int& pos) const override {
         if (programSets) return Acceptable;
+        // More than one character put in at once is a paste: the field
+        // keeps what fits of it (pasteInto), and says what it left out.
+        const std::string was = toStdString(before);
+        const std::string now = toStdString(input);
+        std::size_t head = 0;
+        while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+        while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
+        std::size_t tail = 0;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
+        const std::string pasted = now.substr(head, now.size() - head - tail);
+        if (utf8Length(pasted) > 1) {
+            const PasteOutcome outcome = pasteInto(kind, limit, was, head, was.size() - tail, pasted);
+            if (onPaste) onPaste(outcome.note);
+            if (!outcome.text) return Invalid;
+            input = toQString(*outcome.text);
+            pos = static_cast<int>(toQString(outcome.text->substr(0, outcome.caret)).size());
+            return Acceptable;
+        }
         if (limit > 0 && input.size() > limit && input.size() > before.size()) return Invalid;
         if (kind != TextKind::Any && !textEditAllowed(kind, toStdString(before), toStdString(input))) return Invalid;
         return Acceptable;
@@ -98,6 +120,7 @@ public:
     TextKind kind = TextKind::Any;
     QString before;  // the text as it is before the edit
     bool programSets = false;
+    std::function<void(const std::string&)> onPaste;
 };
 
 // The key-up event of the field: each release of a key while the field has
@@ -105,13 +128,20 @@ public:
 class WidgetTextField::KeyUpFilter final : public QObject {
 public:
     KeyUpFilter(QObject* parent, std::function<void()> released) : QObject(parent), released_(std::move(released)) {}
+    KeyUpFilter(QObject* parent, std::function<void()> released, std::function<void()> pressedOrLeft)
+        : KeyUpFilter(parent, std::move(released)) {
+        pressedOrLeft_ = std::move(pressedOrLeft);
+    }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) released_();
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) && pressedOrLeft_)
+            pressedOrLeft_();
         return false;
     }
 
 private:
     std::function<void()> released_;
+    std::function<void()> pressedOrLeft_;
 };
 
 WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
@@ -122,7 +152,39 @@ WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
         limit_->before = text;
         gate_.run(change_);
     });
-    widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }));
+    widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }, [this] { hideNote(); }));
+    limit_->onPaste = [this](const std::string& note) {
+        if (note.empty()) {
+            hideNote();
+        } else {
+            showNote(note);
+        }
+    };
+}
+
+void WidgetTextField::showNote(const std::string& note) {
+    QWidget* area = widget_->parentWidget();
+    if (area == nullptr) return;
+    if (note_ == nullptr) {
+        note_ = makeWidget<QLabel>(area);
+        note_->setTextFormat(Qt::PlainText);
+        setWidgetBackground(note_, packColour(255, 255, 0));
+    }
+    note_->setText(toQString(note));
+    const QRect field = widget_->geometry();
+    const int width = note_->fontMetrics().horizontalAdvance(note_->text()) + 8;
+    note_->setGeometry(field.right() + 6, field.top(), width, field.height());
+    note_->show();
+    note_->raise();
+}
+
+void WidgetTextField::hideNote() {
+    if (note_ != nullptr) note_->hide();
+}
+
+void WidgetTextField::setVisible(bool visible) {
+    if (!visible) hideNote();
+    WidgetControl::setVisible(visible);
 }
 
 void WidgetTextField::setText(const std::string& text) {
@@ -132,6 +194,18 @@ void WidgetTextField::setText(const std::string& text) {
     // A field the user is not typing into shows the start of its text (a
     // long file name: its name, not its extension).
     if (!widget_->hasFocus()) widget_->setCursorPosition(0);
+}
+
+void WidgetTextField::takeFocus() {
+    if (!visible() || !enabled()) return;
+    widget_->setFocus(Qt::TabFocusReason);
+    // Selected from its end back to its start, so that the start shows.
+    const int length = static_cast<int>(widget_->text().size());
+    if (widget_->isReadOnly() || length == 0) {
+        widget_->setCursorPosition(0);
+    } else {
+        widget_->setSelection(length, -length);
+    }
 }
 
 void WidgetTextField::setTextKind(TextKind kind) { limit_->kind = kind; }
@@ -174,6 +248,15 @@ WidgetOptionButton::WidgetOptionButton(QWidget* parent, QButtonGroup& group, con
     group_.addButton(widget_);
     setWidgetBackground(widget_, background_);
     QObject::connect(widget_, &QAbstractButton::clicked, widget_, [this] { gate_.run(click_); });
+    QObject::connect(widget_, &QAbstractButton::toggled, widget_, [this] { tabToSelected(); });
+    tabToSelected();
+}
+
+void WidgetOptionButton::tabToSelected() {
+    const QAbstractButton* selected = group_.checkedButton();
+    for (QAbstractButton* b : group_.buttons()) {
+        b->setFocusPolicy(selected == nullptr || b == selected ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void WidgetOptionButton::setCaption(const std::string& caption) {
@@ -187,15 +270,18 @@ void WidgetOptionButton::setBackground(Colour colour) {
 }
 
 void WidgetOptionButton::setSelected(bool selected) {
-    const QSignalBlocker quiet(widget_);
-    if (selected) {
-        widget_->setChecked(true);  // the group clears the others
-        return;
+    {
+        const QSignalBlocker quiet(widget_);
+        if (selected) {
+            widget_->setChecked(true);  // the group clears the others
+        } else {
+            // An exclusive group lets no button be cleared by itself.
+            group_.setExclusive(false);
+            widget_->setChecked(false);
+            group_.setExclusive(true);
+        }
     }
-    // An exclusive group lets no button be cleared by itself.
-    group_.setExclusive(false);
-    widget_->setChecked(false);
-    group_.setExclusive(true);
+    tabToSelected();
 }
 
 // ---- List box ----

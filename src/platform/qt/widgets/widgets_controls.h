@@ -112,12 +112,19 @@ public:
     TextKind textKind() const override;
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
+    void takeFocus() override;
+    void setVisible(bool visible) override;
 
 private:
     class Limit;
     class KeyUpFilter;
+    // A short note beside the field about the last paste (pasteInto); it
+    // goes at the next key, or when the field loses the keyboard or goes.
+    void showNote(const std::string& note);
+    void hideNote();
     int maxLength_ = 0;
     Limit* limit_;
+    QLabel* note_ = nullptr;
     ClickHandler change_;
     ClickHandler keyUp_;
 };
@@ -152,6 +159,10 @@ public:
     void setClickHandler(ClickHandler handler) override { click_ = std::move(handler); }
 
 private:
+    // Tab reaches the selected button of the group, not the others (the
+    // arrows then move between them); with none selected, every one.
+    void tabToSelected();
+
     QButtonGroup& group_;
     std::string caption_;
     Colour background_ = 0xFFFFFF;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -169,6 +170,24 @@ private:
     int edge_;
 };
 
+// The menu bar's style: the application's, except that Alt alone does not
+// move the keyboard to the bar. The style marks a title only while its menu
+// is open, so the keyboard would sit on the bar unseen (Enter there opens
+// a menu, and a second Enter picks an entry the user never saw); and a
+// menu closed by Escape would leave the keyboard there too. So the bar
+// only ever holds the keyboard while one of its menus is open: Alt and a
+// letter or F10 open one, and when it closes (Escape, a pick, a click
+// elsewhere) the keyboard is back with the control that had it.
+class WidgetDialogForm::BarStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 // The form's own window destroyed by another program (not closed by the
 // window manager, which asks first): the server tells of it.
 class WidgetDialogForm::DestroyWatch final : public QAbstractNativeEventFilter {
@@ -282,6 +301,9 @@ WidgetDialogForm::WidgetDialogForm(DialogHost& host, QScreen& screen, int dpi)
 
     bar_ = new QMenuBar(window_.get());
     bar_->setNativeMenuBar(false);
+    auto* barStyle = new BarStyle(QApplication::style()->name());
+    barStyle->setParent(bar_);
+    bar_->setStyle(barStyle);
     // The bar's height does not follow its menus, so that the drawing area
     // keeps the size the form was told at its start.
     QAction* probe = bar_->addAction(QStringLiteral("X"));
@@ -402,10 +424,19 @@ bool WidgetDialogForm::keyPressed(const QKeyEvent& event) {
                qobject_cast<QPushButton*>(QApplication::focusWidget()) == nullptr) {
         // (A focused button takes Enter for itself: it presses it.)
         key = Key::Enter;
+    } else if (modifiers == Qt::NoModifier) {
+        switch (qtKey) {
+            case Qt::Key_Left: key = Key::Left; break;
+            case Qt::Key_Right: key = Key::Right; break;
+            case Qt::Key_Up: key = Key::Up; break;
+            case Qt::Key_Down: key = Key::Down; break;
+            case Qt::Key_Space: key = Key::Space; break;
+            default: break;
+        }
     }
-    gate_.run(key_, key);
+    const bool used = gate_.ask(key_, key);
     gate_.run(input_, InputEvent{InputKind::KeyPressed, {}});
-    return false;
+    return used;
 }
 
 void WidgetDialogForm::openMenuBar() {

@@ -59,7 +59,7 @@ public:
     OptionButton& addOptionButton(const TwipRect& place) override;
     ListBox& addListBox(const TwipRect& place) override;
     MenuItem& addMenu(const std::string& caption) override;
-    void setKeyHandler(std::function<void(Key)> handler) override { key_ = std::move(handler); }
+    void setKeyHandler(std::function<bool(Key)> handler) override { key_ = std::move(handler); }
     void setMousePressHandler(std::function<void(const FormMousePress&)> handler) override {
         mouse_ = std::move(handler);
     }
@@ -71,10 +71,12 @@ private:
     class FocusMark;
     class DestroyWatch;
     class PictureWidget;
+    class BarStyle;
 
     template <class T, class... Args>
     T& place(const TwipRect& rect, Args&&... args);
-    // A key for the form; true when it is used up here (F10).
+    // A key for the form; true when it is used up here (F10) or the form
+    // used it: the control with the keyboard does not get it then.
     bool keyPressed(const QKeyEvent& event);
     // F10: the first menu of the bar opens, and the arrows move on the bar.
     void openMenuBar();
@@ -88,7 +90,7 @@ private:
     EventGate gate_;
     std::function<void()> closeRequest_;
     std::function<void()> windowGone_;
-    std::function<void(Key)> key_;
+    std::function<bool(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     InputHandler input_;
     std::vector<std::unique_ptr<Control>> controls_;

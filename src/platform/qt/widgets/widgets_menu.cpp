@@ -34,7 +34,11 @@ void WidgetMenuItem::setCaption(const std::string& caption) {
     action_->setSeparator(caption == "-");
     // Qt shows the letter after "&" underlined and takes it as the item's
     // mnemonic (Alt and the letter on the bar, the letter in an open menu).
-    const QString text = toQString(markAccessKey(caption, accessKey_));
+    // A hidden item has none: the bar keeps the mnemonics of its hidden
+    // menus, and two with one letter (the main page's and the editor's
+    // "Options") take turns, so that every other Alt+O went to the hidden
+    // one and opened nothing.
+    const QString text = toQString(markAccessKey(caption, visible_ ? accessKey_ : 0));
     action_->setText(text);
     if (menu_) menu_->setTitle(text);
 }
@@ -62,8 +66,10 @@ void WidgetMenuItem::setEnabled(bool enabled) {
 }
 
 void WidgetMenuItem::setVisible(bool visible) {
+    if (visible == visible_) return;
     visible_ = visible;
-    // A hidden menu on the bar takes no place there.
+    // A hidden menu on the bar takes no place there, nor its access key.
+    setCaption(caption_);
     action_->setVisible(visible);
 }
 

@@ -247,10 +247,25 @@ LRESULT NativeDialogForm::onControlColour(UINT message, WPARAM wParam, LPARAM lP
     return ::DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void NativeDialogForm::keyPressed(WPARAM virtualKey) {
-    const Key key = virtualKey == VK_ESCAPE ? Key::Escape : virtualKey == VK_RETURN ? Key::Enter : Key::Other;
-    gate_.run(key_, key);
+bool NativeDialogForm::keyPressed(WPARAM virtualKey) {
+    Key key = Key::Other;
+    switch (virtualKey) {
+        case VK_ESCAPE: key = Key::Escape; break;
+        case VK_RETURN: key = Key::Enter; break;
+        case VK_LEFT: key = Key::Left; break;
+        case VK_RIGHT: key = Key::Right; break;
+        case VK_UP: key = Key::Up; break;
+        case VK_DOWN: key = Key::Down; break;
+        case VK_SPACE: key = Key::Space; break;
+        default: break;
+    }
+    // With Alt (a system key) or Control, an arrow or Space is not the form's.
+    if (key != Key::Other && key != Key::Escape && key != Key::Enter &&
+        (::GetKeyState(VK_MENU) < 0 || ::GetKeyState(VK_CONTROL) < 0))
+        key = Key::Other;
+    const bool used = gate_.ask(key_, key);
     gate_.run(input_, InputEvent{InputKind::KeyPressed, {}});
+    return used;
 }
 
 void NativeDialogForm::moveFocus(HWND from, bool backwards) {

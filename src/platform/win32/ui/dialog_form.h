@@ -60,7 +60,7 @@ public:
     OptionButton& addOptionButton(const TwipRect& place) override;
     ListBox& addListBox(const TwipRect& place) override;
     MenuItem& addMenu(const std::string& caption) override;
-    void setKeyHandler(std::function<void(Key)> handler) override { key_ = std::move(handler); }
+    void setKeyHandler(std::function<bool(Key)> handler) override { key_ = std::move(handler); }
     void setMousePressHandler(std::function<void(const FormMousePress&)> handler) override {
         mouse_ = std::move(handler);
     }
@@ -77,7 +77,7 @@ private:
 
     // ControlOwner and MenuOwner
     const EventGate& gate() const override { return gate_; }
-    void keyPressed(WPARAM virtualKey) override;
+    bool keyPressed(WPARAM virtualKey) override;
     void releaseFocus(HWND control) override;
     void moveFocus(HWND from, bool backwards) override;
     void focusChanged(HWND control, bool hasFocus) override;
@@ -108,7 +108,7 @@ private:
 
     std::function<void()> closeRequest_;
     std::function<void()> windowGone_;
-    std::function<void(Key)> key_;
+    std::function<bool(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     InputHandler input_;
     POINT lastPointer_{-1, -1};

@@ -52,8 +52,9 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
                 owner_.keyPressed(0);
                 return 0;
             }
-            // Before the control sees it: an EDIT takes Escape for itself.
-            owner_.keyPressed(wParam);
+            // Before the control sees it: an EDIT takes Escape for itself, a
+            // button the arrows. A key the form used goes no further.
+            if (owner_.keyPressed(wParam)) return 0;
             break;
         case WM_SYSKEYDOWN:
             owner_.keyPressed(wParam);
@@ -194,10 +195,49 @@ void NativeTextField::setText(const std::string& text) {
     programSets_ = false;
 }
 
+void NativeTextField::takeFocus() {
+    if (!usable() || !window()) return;
+    ::SetFocus(window());
+    // Selected from its end back to its start, so that the start shows.
+    if (readOnly()) {
+        ::SendMessageW(window(), EM_SETSEL, 0, 0);
+    } else {
+        // (The caret goes to the second position given.)
+        const int length = ::GetWindowTextLengthW(window());
+        ::SendMessageW(window(), EM_SETSEL, static_cast<WPARAM>(length > 0 ? length : 0), 0);
+    }
+}
+
 void NativeTextField::notified(WORD code) {
     if (code != EN_CHANGE) return;
     std::string now = windowText();
     if (now == seen_) return;
+    if (!programSets_) {
+        // More than one character put in at once is a paste: the field
+        // keeps what fits of it (pasteInto).
+        std::size_t head = 0;
+        while (head < seen_.size() && head < now.size() && seen_[head] == now[head]) ++head;
+        while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
+        std::size_t tail = 0;
+        while (tail < seen_.size() - head && tail < now.size() - head &&
+               seen_[seen_.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
+        const std::string pasted = now.substr(head, now.size() - head - tail);
+        if (utf8Length(pasted) > 1) {
+            const PasteOutcome outcome = pasteInto(kind_, maxLength_, seen_, head, seen_.size() - tail, pasted);
+            if (outcome.text && *outcome.text != now) {
+                // The control tells of the new text at once; that notice
+                // takes it and runs the change handler.
+                programSets_ = true;
+                setWindowText(*outcome.text);
+                programSets_ = false;
+                const std::size_t caret = wideFromUtf8(outcome.text->substr(0, outcome.caret)).size();
+                if (window()) ::SendMessageW(window(), EM_SETSEL, caret, caret);
+                return;
+            }
+        }
+    }
     if (!programSets_ && !textEditAllowed(kind_, seen_, now)) {
         // Back to the text before the edit, the caret where the edit began.
         const std::wstring before = wideFromUtf8(seen_);
@@ -272,6 +312,19 @@ void NativeCheckBox::notified(WORD code) {
 
 void OptionGroup::select(const NativeOptionButton& chosen) {
     for (NativeOptionButton* button : buttons_) button->mark(button == &chosen);
+    keepTabStops();
+}
+
+void OptionGroup::keepTabStops() {
+    bool any = false;
+    for (const NativeOptionButton* button : buttons_) any = any || button->selected();
+    for (const NativeOptionButton* button : buttons_) {
+        const HWND window = button->window();
+        if (!window) continue;
+        LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+        style = (!any || button->selected()) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+        ::SetWindowLongPtrW(window, GWL_STYLE, style);
+    }
 }
 
 NativeOptionButton::NativeOptionButton(ControlOwner& owner, HWND window, OptionGroup& group)
@@ -298,6 +351,7 @@ void NativeOptionButton::setSelected(bool selected) {
         group_.select(*this);
     } else {
         mark(false);
+        group_.keepTabStops();
     }
 }
 

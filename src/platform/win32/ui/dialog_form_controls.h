@@ -25,8 +25,9 @@ class ControlOwner {
 public:
     virtual ~ControlOwner() = default;
     virtual const EventGate& gate() const = 0;
-    // A key went down while a control had the keyboard (a virtual-key code).
-    virtual void keyPressed(WPARAM virtualKey) = 0;
+    // A key went down while a control had the keyboard (a virtual-key code);
+    // true when the form used it, and the control is not to see it.
+    virtual bool keyPressed(WPARAM virtualKey) = 0;
     // The control is about to be hidden or disabled: if it has the
     // keyboard, the form takes it, so that typing goes nowhere unseen.
     virtual void releaseFocus(HWND control) = 0;
@@ -164,6 +165,7 @@ public:
     TextKind textKind() const override { return kind_; }
     void setChangeHandler(ClickHandler handler) override { change_ = std::move(handler); }
     void setKeyUpHandler(ClickHandler handler) override { keyUp_ = std::move(handler); }
+    void takeFocus() override;
     void notified(WORD code) override;
 
 protected:
@@ -209,6 +211,9 @@ class OptionGroup {
 public:
     void add(NativeOptionButton& button) { buttons_.push_back(&button); }
     void select(const NativeOptionButton& chosen);
+    // Tab reaches the selected button, not the others; with none selected,
+    // every one.
+    void keepTabStops();
 
 private:
     std::vector<NativeOptionButton*> buttons_;
