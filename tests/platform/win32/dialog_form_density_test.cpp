@@ -123,6 +123,24 @@ struct DialogDensity : ::testing::Test {
     Control* keyboard = nullptr;
 };
 
+// The tests' program carries the program's manifest, as the system reads
+// it when the program starts: per-monitor awareness, version 2 where the
+// system has it, else version 1; per monitor where only the older setting
+// is read.
+TEST(DialogDensityManifest, DeclaresTheProgramAwareOfEachMonitorsDensity) {
+    const auto setting = [](const wchar_t* space, const wchar_t* name) {
+        wchar_t value[128] = {};
+        SIZE_T written = 0;
+        if (!::QueryActCtxSettingsW(0, nullptr, space, name, value, 128, &written)) return std::wstring();
+        return std::wstring(value);
+    };
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+              L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
 TEST_F(DialogDensity, TheFormIsLaidOutAtTheDensityOfItsMonitor) {
     const HDC screen = ::GetDC(nullptr);
     const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
