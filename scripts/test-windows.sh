@@ -40,6 +40,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || true
 fi
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# The standard density, whatever an earlier run left (one test runs at 192).
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 # (the registry is written back when the prefix's server ends)
 wineserver -w
 
@@ -63,6 +65,22 @@ if ! DISPLAY=:$(head -n1 "$work/display") timeout 600 "$wine" "$build_dir/tests/
   status=1
 fi
 wineserver -k 2>/dev/null || true
+
+echo "== the dialog at 192 dots per inch under Wine (LogPixels 192)"
+# The dialog's density tests again, in the prefix set to twice the standard
+# density (read when a program starts); the prefix goes back to 96 after.
+set_log_pixels() {
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 || true
+  wineserver -w
+}
+set_log_pixels 192
+if ! PLORVANE_TEST_DPI=192 DISPLAY=:$(head -n1 "$work/display") timeout 300 "$wine" \
+    "$build_dir/tests/plorvane_tests.exe" --gtest_filter='DialogDensity.*' --gtest_brief=1; then
+  echo "FAILED: the dialog at 192 dots per inch under Wine"
+  status=1
+fi
+wineserver -k 2>/dev/null || true
+set_log_pixels 96
 kill "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
 
@@ -168,6 +186,13 @@ resources=$(x86_64-w64-mingw32-windres --input "$program" --output-format=rc 2>/
 if ! grep -q 'RT_GROUP_ICON' <<<"$resources" || ! grep -q '^  1, "Plorvane"' <<<"$resources" ||
    ! grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$resources"; then
   echo "FAILED: the ZIP's plorvane.scr lacks its icon, name or version resource"
+  status=1
+fi
+# Its manifest (resource 1 of type 24): aware of each monitor's density,
+# per monitor v2 where the system has it, per monitor on Windows 8.1.
+if ! grep -q '^1 24' <<<"$resources" || ! grep -q 'PerMonitorV2, PerMonitor<' <<<"$resources" ||
+   ! grep -q '>true/pm<' <<<"$resources"; then
+  echo "FAILED: the ZIP's plorvane.scr lacks its manifest of per-monitor density awareness"
   status=1
 fi
 # The installer, silently: plorvane.scr into the system folder, then the

@@ -24,6 +24,60 @@ POINT pointOf(LPARAM lParam) {
 
 bool nonEmpty(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
+// A call of a system library, looked up when first needed: older systems
+// lack some and must still start the program. Null when the system has none.
+template <class Function>
+Function systemCall(const wchar_t* library, const char* name) {
+    HMODULE module = ::GetModuleHandleW(library);
+    if (!module) module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// The system's density (the "LogPixels" setting): the stock objects and the
+// system's metrics are made for it.
+int systemDpi() {
+    int dpi = 0;
+    if (const HDC screen = ::GetDC(nullptr)) {
+        dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+        ::ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : kStandardDpi;
+}
+
+// The density of the monitor that `window` is on: the window's own where
+// the system tells it (Windows 10 1607 on), else its monitor's (Windows 8.1
+// on), else the system's; kept within the range the other platforms keep.
+int windowDpi(HWND window) {
+    static const auto forWindow = systemCall<decltype(&::GetDpiForWindow)>(L"user32.dll", "GetDpiForWindow");
+    using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto forMonitor = forWindow ? nullptr : systemCall<ForMonitor>(L"shcore.dll", "GetDpiForMonitor");
+    int dpi = 0;
+    if (forWindow) {
+        dpi = static_cast<int>(forWindow(window));
+    } else if (forMonitor) {
+        UINT x = 0;
+        UINT y = 0;
+        constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+        const HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+        if (SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y))) dpi = static_cast<int>(x);
+    }
+    if (dpi <= 0) dpi = systemDpi();
+    return std::clamp(dpi, kSmallestDpi, kLargestDpi);
+}
+
+// The drawing area of a form window of `size` at `dpi`: the window less the
+// menu bar on one row, at that density's menu height.
+SIZE drawingArea(SIZE size, int dpi) {
+    static const auto forDpi =
+        systemCall<decltype(&::AdjustWindowRectExForDpi)>(L"user32.dll", "AdjustWindowRectExForDpi");
+    RECT frame{0, 0, 0, 0};
+    if (!forDpi || !forDpi(&frame, kStyle, TRUE, kExtendedStyle, static_cast<UINT>(dpi)))
+        ::AdjustWindowRectEx(&frame, kStyle, TRUE, kExtendedStyle);
+    return SIZE{std::max<LONG>(0, size.cx - (frame.right - frame.left)),
+                std::max<LONG>(0, size.cy - (frame.bottom - frame.top))};
+}
+
 constexpr wchar_t kFocusMarkClass[] = L"PlorvaneFocusMark";
 constexpr int kFocusMarkWidth = 3;
 
@@ -76,21 +130,13 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
     // The primary monitor starts at the origin of the virtual screen.
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-    RECT frame{0, 0, 0, 0};
-    ::AdjustWindowRectEx(&frame, kStyle, TRUE, kExtendedStyle);
-    width_ = std::max(0, screenWidth - static_cast<int>(frame.right - frame.left));
-    height_ = std::max(0, screenHeight - static_cast<int>(frame.bottom - frame.top));
 
-    if (const HDC screen = ::GetDC(nullptr)) {
-        const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-        ::ReleaseDC(nullptr, screen);
-        if (dpi > 0) dpi_ = std::clamp(dpi, kSmallestDpi, kLargestDpi);
-    }
     bar_ = ::CreateMenu();
-    // The controls' font: the one the dialog layouts were drawn for, at the
-    // system's density.
-    font_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    ::GetObjectW(font_, sizeof fontDescription_, &fontDescription_);
+    // The controls' font: the one the dialog layouts were drawn for, made
+    // for the system's density.
+    systemDpi_ = systemDpi();
+    systemFont_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    ::GetObjectW(systemFont_, sizeof systemFontDescription_, &systemFontDescription_);
     ::CreateWindowExW(kExtendedStyle, kClassName, kCaption, kStyle, 0, 0, screenWidth, screenHeight, nullptr, bar_,
                       instance, this);
     if (!window_ && bar_) {
@@ -98,6 +144,12 @@ NativeDialogForm::NativeDialogForm(DialogHost& host) : host_(host), gate_(host) 
         bar_ = nullptr;
     }
     if (!window_) return;
+    // Laid out at the density of the monitor the window is on.
+    dpi_ = windowDpi(window_);
+    useFontAt(dpi_);
+    const SIZE area = drawingArea(SIZE{screenWidth, screenHeight}, dpi_);
+    width_ = area.cx;
+    height_ = area.cy;
     WNDCLASSEXW markClass{};
     markClass.cbSize = sizeof markClass;
     if (!::GetClassInfoExW(instance, kFocusMarkClass, &markClass)) {
@@ -119,6 +171,7 @@ NativeDialogForm::~NativeDialogForm() {
     // wrappers, and the menus taken off, go after.
     if (window_) ::DestroyWindow(window_);
     for (const auto& [height, font] : smallerFonts_) ::DeleteObject(font);
+    if (font_ != systemFont_) ::DeleteObject(font_);
 }
 
 // ---- Messages ----
@@ -192,6 +245,12 @@ LRESULT NativeDialogForm::message(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another density (or the monitor's
+            // density changed): the controls and fonts are laid out again
+            // at the new one, the window takes the place the system offers.
+            onDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CLOSE:
             // The form decides; the window stays until the form goes.
             gate_.run(closeRequest_);
@@ -333,6 +392,52 @@ void NativeDialogForm::releaseFocus(HWND control) {
     if (focus && (focus == control || ::IsChild(control, focus))) ::SetFocus(window_);
 }
 
+void NativeDialogForm::useFontAt(int dpi) {
+    font_ = systemFont_;
+    fontDescription_ = systemFontDescription_;
+    if (dpi == systemDpi_ || systemFontDescription_.lfHeight == 0) return;
+    LOGFONTW scaled = systemFontDescription_;
+    scaled.lfHeight = ::MulDiv(scaled.lfHeight, dpi, systemDpi_);
+    scaled.lfWidth = ::MulDiv(scaled.lfWidth, dpi, systemDpi_);
+    if (const HFONT font = ::CreateFontIndirectW(&scaled)) {
+        font_ = font;
+        fontDescription_ = scaled;
+    }
+}
+
+void NativeDialogForm::onDpiChanged(int dpi, const RECT& suggested) {
+    dpi = std::clamp(dpi > 0 ? dpi : windowDpi(window_), kSmallestDpi, kLargestDpi);
+    const int width = suggested.right - suggested.left;
+    const int height = suggested.bottom - suggested.top;
+    if (dpi != dpi_) {
+        const HFONT before = font_;
+        dpi_ = dpi;
+        useFontAt(dpi_);
+        for (const auto& [child, place] : places_) {
+            const PixelPlace at = pixelPlace(place, dpi_);
+            ::SetWindowPos(child, nullptr, at.left, at.top, at.width, at.height,
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+        // Each control in the new font; a caption takes the font that fits
+        // its new room. The old font is no longer shown anywhere after.
+        for (const auto& [child, control] : byWindow_) control->densityChanged(font_);
+        if (before != systemFont_ && before != font_) ::DeleteObject(before);
+    }
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // The ring around the control that has the keyboard, at its new place
+    // and width.
+    const HWND focus = ::GetFocus();
+    if (focus && byWindow_.count(focus) != 0) focusChanged(focus, true);
+    // The menu bar is as high as the system draws it: at the density it
+    // gives the window (the same as `dpi` where the system sent the message).
+    const SIZE area = drawingArea(SIZE{width, height}, windowDpi(window_));
+    if (area.cx == width_ && area.cy == height_) return;
+    width_ = area.cx;
+    height_ = area.cy;
+    gate_.run(resized_);
+}
+
 HFONT NativeDialogForm::captionFont(const std::wstring& caption, SIZE room) {
     const int kSmallestHeight = scaledPixels(8, dpi_);
     const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
@@ -421,6 +526,8 @@ HWND NativeDialogForm::makeChild(const wchar_t* className, DWORD style, DWORD ex
                                         at.left, at.top, at.width, at.height, window_,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), host_.instance(), nullptr);
     if (child) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // Kept for laying the control out again at another density.
+    if (child) places_[child] = place;
     return child;
 }
 

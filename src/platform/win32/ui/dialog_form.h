@@ -11,6 +11,13 @@
 // the form's handlers. Tab moves the keyboard from control to control;
 // the menus' access keys, Alt alone and F10 are the system's own (the
 // default window procedure's).
+//
+// The form is laid out at the density of the monitor its window is on (the
+// program is aware of each monitor's density) and again when the window
+// comes to a monitor of another density (WM_DPICHANGED): the controls'
+// places and sizes, their font and the focus ring follow; the menu bar is
+// the system's to scale. The surface and the picture windows stay in
+// screen pixels.
 
 #include <functional>
 #include <map>
@@ -34,8 +41,9 @@ public:
     HWND window() const { return window_; }
 
     // FormWindow. The drawing area's size is the client area's with the
-    // menu bar on one row, fixed when the form is made: the bar's height
-    // does not follow the menus shown on it.
+    // menu bar on one row, set when the form is made and when the window
+    // takes a new size at another density: the bar's height does not follow
+    // the menus shown on it.
     int width() const override { return width_; }
     int height() const override { return height_; }
     void setSurface(const Surface* surface) override;
@@ -48,10 +56,11 @@ public:
     // A top-level dialog has no host: the handler runs when the form's
     // window is destroyed before the form closes it.
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
+    // Runs when a change of density gave the window another size.
+    void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     // DialogForm
-    // The system's density (the program is aware of the system's, not of
-    // each monitor's): the stock font and the menus follow it already.
+    // The density of the monitor the window is on, as last told.
     int dotsPerInch() const override { return dpi_; }
     Button& addButton(const TwipRect& place) override;
     Label& addLabel(const TwipRect& place) override;
@@ -74,6 +83,12 @@ private:
     LRESULT onControlColour(UINT message, WPARAM wParam, LPARAM lParam);
     void onMousePress(int button, LPARAM lParam);
     void onMouseMove(LPARAM lParam);
+    // The window came to a monitor of density `dpi`; the system offers the
+    // window `suggested` there.
+    void onDpiChanged(int dpi, const RECT& suggested);
+    // The controls' font at `dpi`: the system's stock font, scaled from the
+    // system's density when `dpi` is another.
+    void useFontAt(int dpi);
 
     // ControlOwner and MenuOwner
     const EventGate& gate() const override { return gate_; }
@@ -97,7 +112,10 @@ private:
     HWND window_ = nullptr;
     HMENU bar_ = nullptr;
     int dpi_ = kStandardDpi;
-    HFONT font_ = nullptr;  // the system's, not ours to delete
+    int systemDpi_ = kStandardDpi;
+    HFONT systemFont_ = nullptr;  // the system's, not ours to delete
+    LOGFONTW systemFontDescription_{};
+    HFONT font_ = nullptr;  // the system's, or ours at another density
     LOGFONTW fontDescription_{};
     // Smaller copies of the font by their character height in pixels.
     std::map<int, HFONT> smallerFonts_;
@@ -108,6 +126,7 @@ private:
 
     std::function<void()> closeRequest_;
     std::function<void()> windowGone_;
+    std::function<void()> resized_;
     std::function<bool(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
     InputHandler input_;
@@ -121,6 +140,7 @@ private:
     OptionGroup options_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::unordered_map<HWND, ControlWindow*> byWindow_;
+    std::unordered_map<HWND, TwipRect> places_;  // each control's place, in twips
     std::vector<std::unique_ptr<NativeMenuItem>> menus_;
     std::unordered_map<UINT, NativeMenuItem*> byId_;
 };

@@ -104,12 +104,30 @@ void ControlWindow::setWindowText(const std::string& text) {
 
 void ControlWindow::setCaptionText(const std::string& caption, SIZE inset) {
     if (!window_) return;
-    const std::wstring text = wideFromUtf8(caption);
+    fitted_ = true;
+    fittedCaption_ = wideFromUtf8(caption);
+    fittedInset_ = inset;
+    fitCaption();
+}
+
+void ControlWindow::fitCaption() {
+    const std::wstring& text = fittedCaption_;
+    const int dpi = owner_.dotsPerInch();
     RECT client;
     ::GetClientRect(window_, &client);
-    const SIZE room{std::max<LONG>(1, client.right - inset.cx), std::max<LONG>(1, client.bottom - inset.cy)};
+    const SIZE room{std::max<LONG>(1, client.right - scaledPixels(fittedInset_.cx, dpi)),
+                    std::max<LONG>(1, client.bottom - scaledPixels(fittedInset_.cy, dpi))};
     ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.captionFont(text, room)), FALSE);
     ::SetWindowTextW(window_, text.c_str());
+}
+
+void ControlWindow::densityChanged(HFONT font) {
+    if (!window_) return;
+    if (fitted_) {
+        fitCaption();
+    } else {
+        ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
 }
 
 std::string ControlWindow::windowText() const {

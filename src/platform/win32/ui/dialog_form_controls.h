@@ -39,6 +39,8 @@ public:
     // The controls' font, made smaller (down to a floor) until `caption`,
     // wrapped at word breaks, fits `room` (pixels).
     virtual HFONT captionFont(const std::wstring& caption, SIZE room) = 0;
+    // The density the controls are laid out at.
+    virtual int dotsPerInch() const = 0;
 };
 
 // One child window of the form. The window goes with the form's window;
@@ -56,6 +58,9 @@ public:
     // The brush for WM_CTLCOLORSTATIC / WM_CTLCOLORBTN, with the colours set
     // on `dc`; null when the control keeps the system's colours.
     virtual HBRUSH backgroundBrush(HDC /*dc*/) { return nullptr; }
+    // The form was laid out at another density, the window is at its new
+    // place: it shows `font`, or a caption the font that fits it anew.
+    void densityChanged(HFONT font);
 
 protected:
     void showWindow(bool visible);
@@ -67,7 +72,8 @@ protected:
     void setWindowText(const std::string& text);
     std::string windowText() const;
     // Shows `caption` in a font that fits it in the client area less
-    // `inset` (what the control's own drawing takes: borders, the mark).
+    // `inset` (what the control's own drawing takes: borders, the mark; in
+    // pixels at the standard density).
     void setCaptionText(const std::string& caption, SIZE inset);
     // A key went up in the window, after the window handled it.
     virtual void keyReleased() {}
@@ -84,8 +90,15 @@ private:
     static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Shows the caption last set in the font that fits it.
+    void fitCaption();
+
     HWND window_;
     WNDPROC original_ = nullptr;
+    // The caption and inset last shown by setCaptionText, if any.
+    bool fitted_ = false;
+    std::wstring fittedCaption_;
+    SIZE fittedInset_{0, 0};
     bool visible_ = true;
     bool enabled_ = true;
 };

@@ -1,0 +1,228 @@
+// The Windows dialog form at the density of its monitor: laid out at the
+// density the system gives its window, and laid out again when the window
+// comes to a monitor of another density (WM_DPICHANGED).
+//
+// scripts/test-windows.sh runs these tests a second time in a Wine prefix
+// whose LogPixels is 192, with PLORVANE_TEST_DPI=192 so that a run that
+// silently stayed at 96 fails.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/test_dialog_host.h"
+#include "platform/win32/ui/dialog_form.h"
+
+namespace plorvane {
+namespace {
+
+RECT rectIn(HWND form, HWND child) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+PixelPlace placeOf(HWND form, const Control& control) {
+    const RECT r = rectIn(form, win32::controlWindow(control));
+    return PixelPlace{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+HFONT fontOf(const Control& control) {
+    return reinterpret_cast<HFONT>(::SendMessageW(win32::controlWindow(control), WM_GETFONT, 0, 0));
+}
+
+int fontHeight(const Control& control) {
+    LOGFONTW description{};
+    const HFONT font = fontOf(control);
+    ::GetObjectW(font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof description,
+                 &description);
+    return std::abs(description.lfHeight);
+}
+
+HWND focusMark(HWND form) { return ::FindWindowExW(form, nullptr, L"PlorvaneFocusMark", nullptr); }
+
+// The width of the focus ring around `control`, which has the keyboard.
+int ringWidth(HWND form, const Control& control) {
+    const RECT mark = rectIn(form, focusMark(form));
+    const RECT inside = rectIn(form, win32::controlWindow(control));
+    return inside.left - mark.left;
+}
+
+// Within a pixel of `pixels96` (a length at 96 dots per inch) at `dpi`: what
+// rounding each edge to its pixel allows.
+::testing::AssertionResult scaledFrom96(int got, int pixels96, int dpi) {
+    const double exact = pixels96 * dpi / 96.0;
+    if (got >= exact - 1.0 && got <= exact + 1.0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got << " is not " << pixels96 << " at 96 scaled to " << dpi
+                                         << " (" << exact << ")";
+}
+
+// The places of a few controls of the dialog's first page, in twips.
+const std::vector<TwipRect> kPlaces = {
+    {120, 240, 3735, 255},    // a label
+    {2040, 1560, 375, 285},   // a field
+    {9600, 6960, 1215, 495},  // a check box
+    {1920, 2160, 1215, 495},  // an option button
+    {4800, 240, 1215, 870},   // a list
+    {7200, 7920, 1215, 495},  // a button
+};
+
+struct DialogDensity : ::testing::Test {
+    void SetUp() override {
+        owned = win32::createDialogForm(host);
+        ASSERT_NE(owned, nullptr) << "no window could be made";
+        form = owned.get();
+        window = static_cast<win32::NativeDialogForm&>(*form).window();
+        form->show();
+        Label& label = form->addLabel(kPlaces[0]);
+        label.setCaption("Done");
+        TextField& field = form->addTextField(kPlaces[1]);
+        CheckBox& check = form->addCheckBox(kPlaces[2]);
+        check.setCaption("Smoothness is random");
+        OptionButton& option = form->addOptionButton(kPlaces[3]);
+        option.setCaption("Fancy");
+        ListBox& list = form->addListBox(kPlaces[4]);
+        list.setEntries({"sunset", "sea"});
+        Button& button = form->addButton(kPlaces[5]);
+        button.setCaption("Done");
+        controls = {&label, &field, &check, &option, &list, &button};
+        roomy = &label;
+        keyboard = &field;
+        ::SetFocus(win32::controlWindow(field));
+    }
+
+    // Every control at its place at `dpi`, within a pixel of its place at 96
+    // scaled to `dpi`.
+    void expectLaidOutAt(int dpi) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const PixelPlace got = placeOf(window, *controls[i]);
+            const PixelPlace at96 = pixelPlace(kPlaces[i], 96);
+            EXPECT_EQ(got, pixelPlace(kPlaces[i], dpi)) << "control " << i << " at " << dpi;
+            EXPECT_TRUE(scaledFrom96(got.left, at96.left, dpi)) << "control " << i;
+            EXPECT_TRUE(scaledFrom96(got.top, at96.top, dpi)) << "control " << i;
+            EXPECT_TRUE(scaledFrom96(got.width, at96.width, dpi)) << "control " << i;
+            EXPECT_TRUE(scaledFrom96(got.height, at96.height, dpi)) << "control " << i;
+        }
+        // The dialog's font is 8 points: 11 pixels at 96; the ring 3 pixels.
+        EXPECT_TRUE(scaledFrom96(fontHeight(*roomy), 11, dpi)) << "the font at " << dpi;
+        EXPECT_EQ(fontOf(*keyboard), fontOf(*roomy));
+        EXPECT_TRUE(::IsWindowVisible(focusMark(window)));
+        EXPECT_EQ(ringWidth(window, *keyboard), scaledPixels(3, dpi));
+    }
+
+    testing::TestDialogHost host;
+    std::unique_ptr<DialogForm> owned;
+    DialogForm* form = nullptr;
+    HWND window = nullptr;
+    std::vector<Control*> controls;
+    Control* roomy = nullptr;
+    Control* keyboard = nullptr;
+};
+
+// The tests' program carries the program's manifest, as the system reads
+// it when the program starts: per-monitor awareness, version 2 where the
+// system has it, else version 1; per monitor where only the older setting
+// is read.
+TEST(DialogDensityManifest, DeclaresTheProgramAwareOfEachMonitorsDensity) {
+    const auto setting = [](const wchar_t* space, const wchar_t* name) {
+        wchar_t value[128] = {};
+        SIZE_T written = 0;
+        if (!::QueryActCtxSettingsW(0, nullptr, space, name, value, 128, &written)) return std::wstring();
+        return std::wstring(value);
+    };
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+              L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+TEST_F(DialogDensity, TheFormIsLaidOutAtTheDensityOfItsMonitor) {
+    const HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    // The run in a prefix of another LogPixels says which it expects.
+    if (const char* expected = std::getenv("PLORVANE_TEST_DPI")) {
+        ASSERT_EQ(systemDpi, std::atoi(expected));
+    }
+    // Wine has one density for every monitor: the system's.
+    EXPECT_EQ(form->dotsPerInch(), systemDpi);
+    expectLaidOutAt(form->dotsPerInch());
+}
+
+TEST_F(DialogDensity, AMoveToAMonitorOfTwiceTheDensityLaysTheFormOutAgainAndBackAtTheFirst) {
+    const int first = form->dotsPerInch();
+    const int second = 2 * first;
+    RECT before;
+    ::GetWindowRect(window, &before);
+    std::vector<PixelPlace> placesBefore;
+    for (const Control* control : controls) placesBefore.push_back(placeOf(window, *control));
+    const HFONT fontBefore = fontOf(*roomy);
+    const int captionFontBefore = fontHeight(*controls[2]);
+    int resizes = 0;
+    form->setResizeHandler([&] { ++resizes; });
+    form->addMenu("Options").addItem("Quit");
+
+    // The window of a second monitor the system offers the window (its size
+    // need not be the first's twice).
+    const RECT suggested{before.left + 40, before.top + 30, before.right - 100, before.bottom - 60};
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(second, second), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->dotsPerInch(), second);
+    RECT now;
+    ::GetWindowRect(window, &now);
+    EXPECT_TRUE(::EqualRect(&now, &suggested));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const PixelPlace got = placeOf(window, *controls[i]);
+        EXPECT_EQ(got, pixelPlace(kPlaces[i], second)) << "control " << i;
+        EXPECT_LE(std::abs(got.width - 2 * placesBefore[i].width), 1) << "control " << i;
+        EXPECT_LE(std::abs(got.height - 2 * placesBefore[i].height), 1) << "control " << i;
+    }
+    expectLaidOutAt(second);
+    EXPECT_NE(fontOf(*roomy), fontBefore);
+    // A caption made smaller to fit its box fits its bigger box anew: no
+    // smaller than before, no bigger than the font.
+    EXPECT_GE(fontHeight(*controls[2]), captionFontBefore);
+    EXPECT_LE(fontHeight(*controls[2]), fontHeight(*roomy));
+    // The drawing area is the new window's less the menu bar.
+    RECT client;
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(form->width(), client.right);
+    EXPECT_EQ(form->height(), client.bottom);
+    EXPECT_EQ(resizes, 1);
+
+    // Back to the first monitor: as before, the system's font again.
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(first, first), reinterpret_cast<LPARAM>(&before));
+    EXPECT_EQ(form->dotsPerInch(), first);
+    ::GetWindowRect(window, &now);
+    EXPECT_TRUE(::EqualRect(&now, &before));
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(placeOf(window, *controls[i]), placesBefore[i]) << "control " << i;
+    EXPECT_EQ(fontOf(*roomy), fontBefore);
+    EXPECT_EQ(fontHeight(*controls[2]), captionFontBefore);
+    EXPECT_EQ(ringWidth(window, *keyboard), scaledPixels(3, first));
+    EXPECT_EQ(resizes, 2);
+}
+
+TEST_F(DialogDensity, PictureWindowsKeepTheirPlaceInScreenPixels) {
+    std::unique_ptr<PictureWindow> picture = form->createPictureWindow();
+    picture->move(201, 97);
+    // (the test's picture window lies at the bottom of the form's children)
+    const HWND pictureWindow = ::GetWindow(::GetWindow(window, GW_CHILD), GW_HWNDLAST);
+    ASSERT_NE(pictureWindow, nullptr);
+    const RECT before = rectIn(window, pictureWindow);
+    ASSERT_EQ(before.left, 201);
+    ASSERT_EQ(before.top, 97);
+    RECT frame;
+    ::GetWindowRect(window, &frame);
+    const int dpi = form->dotsPerInch();
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&frame));
+    const RECT after = rectIn(window, pictureWindow);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+}
+
+}  // namespace
+}  // namespace plorvane
