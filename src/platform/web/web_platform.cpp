@@ -15,8 +15,9 @@ namespace {
 // draws shows at the same time either way, and the form's 1/64 s ticks keep
 // their rate on a 60 Hz screen instead of losing one now and then.
 constexpr Micros kFrameLead = 8 * kMicrosPerMilli;
-// A task due further off than about a frame is waited for with a timeout.
-constexpr Micros kFrameWait = 20 * kMicrosPerMilli;
+// A task due further off than two frames is waited for with a timeout (the
+// frame timer's next tick is up to a tick and the lead away).
+constexpr Micros kFrameWait = 40 * kMicrosPerMilli;
 constexpr std::size_t kFrameTimesKept = 4096;
 
 }  // namespace

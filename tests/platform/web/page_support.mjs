@@ -163,13 +163,14 @@ export function hash(picture) {
   return createHash('sha256').update(`${picture.width}x${picture.height}:`).update(picture.rgb).digest('hex').slice(0, 16);
 }
 
-// The box around the pixels that are not black: { left, top, right, bottom }.
+// The box around the pixels that are not black or nearly (the display form
+// blanks to the border colour, red 1): { left, top, right, bottom }.
 export function litBox(picture) {
   let left = Infinity, top = Infinity, right = -1, bottom = -1;
   for (let y = 0; y < picture.height; ++y) {
     for (let x = 0; x < picture.width; ++x) {
       const i = (y * picture.width + x) * 3;
-      if (picture.rgb[i] || picture.rgb[i + 1] || picture.rgb[i + 2]) {
+      if (Math.max(picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]) > 8) {
         left = Math.min(left, x);
         right = Math.max(right, x);
         top = Math.min(top, y);
