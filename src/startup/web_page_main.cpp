@@ -5,8 +5,7 @@
 // display backend: the display form over the whole window until a key, a
 // button or the third pointer move ends it.
 
-#include <emscripten.h>
-
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -21,16 +20,6 @@
 
 namespace plorvane {
 namespace {
-
-EM_JS(void, js_show_ended, (int status), {
-  if (Module.onShowEnded) Module.onShowEnded(status);
-});
-
-EM_JS(void, js_report, (const char* line), {
-  var text = UTF8ToString(line);
-  console.error(text);
-  if (Module.onReport) Module.onReport(text);
-});
 
 std::uint64_t seedOf(const WebPageSettings& page) {
     if (page.seed) return *page.seed;
@@ -59,18 +48,19 @@ std::string answer;
 
 using namespace plorvane;
 
+// The page's script calls these (the build exports them by name).
 extern "C" {
 
 // The names and values of the query that were left out, one a line; empty
 // when every setting was read.
-EMSCRIPTEN_KEEPALIVE const char* plorvane_settings_errors(const char* query) {
+const char* plorvane_settings_errors(const char* query) {
     answer = joinLines(readWebPageQuery(query).errors);
     return answer.c_str();
 }
 
 // Draws the display's first picture for the query's settings on the canvas
 // `canvasId` at `width` x `height`. Empty, or why nothing was drawn.
-EMSCRIPTEN_KEEPALIVE const char* plorvane_draw_picture(const char* query, const char* canvasId, int width,
+const char* plorvane_draw_picture(const char* query, const char* canvasId, int width,
                                                        int height) {
     const WebPageRead read = readWebPageQuery(query);
     SeededRandom random(seedOf(read.settings));
@@ -86,7 +76,7 @@ EMSCRIPTEN_KEEPALIVE const char* plorvane_draw_picture(const char* query, const 
 // drifting shape onto the form's canvas instead of moving a canvas of its
 // own. When the run ends, the page's Module.onShowEnded(status) is called.
 // Empty, or why it did not start.
-EMSCRIPTEN_KEEPALIVE const char* plorvane_start_show(const char* query, int drawSprite) {
+const char* plorvane_start_show(const char* query, int drawSprite) {
     if (show) {
         answer = "show mode runs already";
         return answer.c_str();
@@ -98,10 +88,10 @@ EMSCRIPTEN_KEEPALIVE const char* plorvane_start_show(const char* query, int draw
     setup.runMode = RunMode::Show;
     setup.readSettings = [page = read.settings, &random = show->random] { return webPageDisplaySettings(page, random); };
     setup.makeGenerator = makeShapeGenerator;
-    setup.report = [](const std::string& line) { js_report(line.c_str()); };
+    setup.report = [](const std::string& line) { reportOnPage(line); };
     show->platform.setQuitHandler([](int status) {
         show.reset();
-        js_show_ended(status);
+        tellPageShowEnded(status);
     });
     show->form = std::make_unique<MainForm4>(show->platform, show->random, std::move(setup));
     if (!show->form->load()) {
@@ -115,13 +105,13 @@ EMSCRIPTEN_KEEPALIVE const char* plorvane_start_show(const char* query, int draw
 
 // The page ends the run as a window system's close does (it left full
 // screen).
-EMSCRIPTEN_KEEPALIVE void plorvane_end_show() {
+void plorvane_end_show() {
     if (show) show->platform.requestClose();
 }
 
 // What the scheduler asked the browser for since the run began, as JSON:
 // {"running":..,"framesRequested":..,"timeoutsSet":..,"frameTimes":[...]}.
-EMSCRIPTEN_KEEPALIVE const char* plorvane_show_stats() {
+const char* plorvane_show_stats() {
     answer = "{\"running\":";
     answer += show ? "true" : "false";
     if (show) {

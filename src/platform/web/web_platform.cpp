@@ -206,6 +206,16 @@ EM_JS(void, js_canvas_show, (const char* id, const std::uint8_t* pixels, int w, 
   canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.subarray(pixels, pixels + w * h * 4)), w, h), 0, 0);
 });
 
+EM_JS(void, js_show_ended, (int status), {
+  if (Module.onShowEnded) Module.onShowEnded(status);
+});
+
+EM_JS(void, js_report, (const char* line), {
+  var text = UTF8ToString(line);
+  console.error(text);
+  if (Module.onReport) Module.onReport(text);
+});
+
 namespace {
 
 // A rectangle of a surface as RGBA bytes (the surface keeps red in the low
@@ -559,5 +569,9 @@ void showSurfaceOnCanvas(const std::string& canvasId, const Surface& surface) {
     const std::vector<std::uint32_t> pixels = rgba(surface, 0, 0, surface.width(), surface.height());
     js_canvas_show(canvasId.c_str(), bytes(pixels), surface.width(), surface.height());
 }
+
+void tellPageShowEnded(int status) { js_show_ended(status); }
+
+void reportOnPage(const std::string& line) { js_report(line.c_str()); }
 
 }  // namespace plorvane

@@ -109,5 +109,9 @@ private:
 
 // Shows `surface` on the page's canvas element `canvasId`, sized to it.
 void showSurfaceOnCanvas(const std::string& canvasId, const Surface& surface);
+// Tells the page's script that a run ended (Module.onShowEnded(status)).
+void tellPageShowEnded(int status);
+// Shows one line on the page (Module.onReport) and in the browser's console.
+void reportOnPage(const std::string& line);
 
 }  // namespace plorvane
