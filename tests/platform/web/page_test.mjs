@@ -56,6 +56,8 @@ const openingCases = [
   { query: '?shapes=single&size=150&colours=basic&style=regular&seed=11',
     home: home('single', { 8: 0, 1: 150, 4: 0, 19: 0, 3: 1 }), seed: 11 },
   { query: '?shapes=pattern&palette=ff0000,00ff00,0000ff&seed=1', home: home('palette', {}, [255, 65280, 16711680]), seed: 1 },
+  // A random palette: the page has no palette folder, as the native run has none.
+  { query: '?shapes=single&colours=random&seed=5', home: home('random', { 8: 0, 20: 1 }), seed: 5 },
   { query: '?shapes=single&motion=stationary&colours=true&seed=18446744073709551615',
     home: home('stationary', { 8: 0, 12: 1, 19: 0 }), seed: '18446744073709551615' },
 ];
