@@ -47,6 +47,11 @@ ms() {  # command... : the median of 5 runs' wall time in ms
   done
   printf '%s\n' "${t[@]}" | sort -n | sed -n 3p | awk '{printf "%.1f", $1 / 1000}'
 }
+# node's own start and the render command's at 1x1 (start, module, settings)
+# are most of a small picture's time: shown apart.
+echo "node starting with nothing to do: $(ms node -e '') ms;" \
+  "render command at 1x1: node $(PLORVANE_HOME=$work NODE_PATH=/usr/share/nodejs ms node build-web/plorvane-render.js --render "$work/w.bmp" --size 1x1 --seed 3) ms," \
+  "native $(PLORVANE_HOME=$work ms "$native" --render "$work/n.bmp" --size 1x1 --seed 3) ms"
 for size in 1920x1080 640x480; do
   n=$(PLORVANE_HOME=$work ms "$native" --render "$work/n.bmp" --size "$size" --seed 3)
   w=$(PLORVANE_HOME=$work NODE_PATH=/usr/share/nodejs ms node build-web/plorvane-render.js --render "$work/w.bmp" --size "$size" --seed 3)

@@ -11,9 +11,11 @@ namespace plorvane {
 
 namespace {
 
-// A task due before the middle of the next frame runs in this one: what it
-// draws shows at the same time either way, and the form's 1/64 s ticks keep
-// their rate on a 60 Hz screen instead of losing one now and then.
+// At a frame the clock is set half a frame ahead, to about when the frame
+// shows, and the tasks due by then run in it: what they draw shows at the
+// same time either way, and the form's 1/64 s ticks keep their rate on a
+// 60 Hz screen instead of losing one now and then. The clock never goes
+// back: until real time catches up it stands at the frame's time.
 constexpr Micros kFrameLead = 8 * kMicrosPerMilli;
 // A task due further off than two frames is waited for with a timeout (the
 // frame timer's next tick is up to a tick and the lead away).
@@ -445,7 +447,10 @@ void WebSprite::refresh() {
 
 WebScheduler::~WebScheduler() { stop(); }
 
-Micros WebScheduler::now() const { return static_cast<Micros>(std::llround(emscripten_get_now() * 1000.0)); }
+Micros WebScheduler::now() const {
+    const Micros real = static_cast<Micros>(std::llround(emscripten_get_now() * 1000.0));
+    return std::max(real, frameClock_);
+}
 
 Scheduler::TaskId WebScheduler::callAt(Micros when, std::function<void()> task) {
     const TaskId id = queue_.add(when, std::move(task));
@@ -480,7 +485,8 @@ int WebScheduler::onFrame(double time, void* self) {
     s->frameId_ = 0;
     if (s->frameTimes_.size() >= kFrameTimesKept) s->frameTimes_.erase(s->frameTimes_.begin());
     s->frameTimes_.push_back(time);
-    s->runDue(s->now() + kFrameLead);
+    s->frameClock_ = s->now() + kFrameLead;
+    s->runDue(s->now());
     return 0;  // one frame; arm() asks for the next one when it is needed
 }
 

@@ -142,6 +142,24 @@ await test('the drifting shape has moved between two screenshots', async () => {
   await page.close();
 });
 
+await test('the slow shape moves by one pixel a tick, not faster', async () => {
+  const page = await openPage(browser, server.url, '?shapes=single&speed=slow&size=60&seed=3&run=1');
+  await page.waitForSelector('#plorvane-show');
+  await sleep(300);
+  let last = await showStats(page), across = 0;
+  const start = Date.now();
+  while (Date.now() - start < 2000) {
+    await sleep(100);
+    const s = await showStats(page);
+    across += Math.abs(s.spriteLeft - last.spriteLeft);
+    last = s;
+  }
+  const speed = across / ((Date.now() - start) / 1000);
+  // 64 ticks a second at most (a late frame loses ticks, none is added).
+  check(speed > 0 && speed <= 70, `${speed.toFixed(1)} px/s`);
+  await page.close();
+});
+
 await test('a pattern waits for its next picture without animation frames', async () => {
   const page = await openPage(browser, server.url, '?seed=3&run=1&seconds=50');
   await page.waitForSelector('#plorvane-show');
