@@ -128,6 +128,31 @@ await test('a bad value is named on the page, and the picture is drawn without i
   await page.close();
 });
 
+await test('the form sets the settings, the address shows them and the browser keeps them', async () => {
+  const page = await openPage(browser, server.url, '');
+  await page.select('select[name=shapes]', 'single');
+  await page.select('select[name=colours]', 'basic');
+  await page.type('input[name=size]', '120');
+  await page.type('input[name=seed]', '7');
+  await page.click('#settings button[type=submit]');
+  await page.waitForFunction(() => location.search !== '');
+  const search = await page.evaluate(() => location.search);
+  check(search === '?shapes=single&colours=basic&size=120&seed=7', `address ${search}`);
+  const expectedHome = home('form', { 8: 0, 1: 120, 4: 0, 19: 0 });
+  let shown = await canvasRgb(page, '#picture');
+  check(hash(shown) === hash(nativeRender(native, expectedHome, shown.width, shown.height, 7)), 'applied picture');
+  // Back without settings in the address: the kept ones.
+  await page.goto(`${server.url}`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.plorvanePictureDrawn !== undefined);
+  check(await page.$eval('input[name=size]', (e) => e.value) === '120', 'the form lost the size');
+  shown = await canvasRgb(page, '#picture');
+  check(hash(shown) === hash(nativeRender(native, expectedHome, shown.width, shown.height, 7)), 'kept picture');
+  // Defaults forgets them.
+  await page.click('#defaults');
+  check(await page.evaluate(() => localStorage.getItem('plorvane.settings')) === null, 'still kept');
+  await page.close();
+});
+
 await test('the drifting shape has moved between two screenshots', async () => {
   const page = await openPage(browser, server.url, '?shapes=single&size=100&seed=3&run=1');
   await page.waitForSelector('#plorvane-show');
