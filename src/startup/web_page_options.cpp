@@ -136,10 +136,8 @@ WebPageRead readWebPageQuery(std::string_view query) {
 }
 
 DisplaySettings webPageDisplaySettings(const WebPageSettings& page, RandomSource& random) {
-    SettingsOverrides overrides = page.overrides;
-    if (!page.palette.empty() && !overrides.colourMode) overrides.colourMode = ColourMode::user;
     // No settings file: the display's defaults under the page's settings.
-    DisplaySettings s = readDisplaySettings(std::filesystem::path{}, random, &overrides);
+    DisplaySettings s = readDisplaySettings(std::filesystem::path{}, random, &page.overrides);
     if (!page.palette.empty()) {
         for (std::size_t i = 0; i < page.palette.size(); ++i)
             s.palcolors[i + 1] = static_cast<std::int32_t>(page.palette[i]);

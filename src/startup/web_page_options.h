@@ -43,8 +43,8 @@ WebPageRead readWebPageQuery(std::string_view query);
 // What the display reads in the page: no settings file (the display's
 // defaults), the page's settings over them, then the display's clamps and
 // random size (drawn from `random`, as the display draws it). A palette
-// sets the slots and the colour count; without a `colours` setting it also
-// chooses the user palette.
+// sets the slots and the colour count (the defaults' colours are the user
+// palette's).
 DisplaySettings webPageDisplaySettings(const WebPageSettings& page, RandomSource& random);
 
 }  // namespace plorvane

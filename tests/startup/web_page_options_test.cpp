@@ -123,16 +123,16 @@ TEST(WebPageQuery, MeansWhatTheSameSettingsFileMeans) {
          [](SettingsFields& f, PaletteSlots&) {
              f.mpattern = 0, f.swidth = 150, f.tcolor = 0, f.tcolor2 = 0, f.timebl = 7, f.complexy = 1;
          }},
-        // A palette alone chooses the user palette.
-        {"palette=ff0000,00ff00,0000ff&colours=user",
-         [](SettingsFields& f, PaletteSlots& p) {
-             f.tcolor = 1, f.tcolor2 = 1, f.upalette = 0, f.numcolors = 3;
-             p[1] = 255, p[2] = 65280, p[3] = 16711680;
-         }},
         {"palette=ff0000,00ff00,0000ff",
          [](SettingsFields& f, PaletteSlots& p) {
-             f.tcolor = 1, f.tcolor2 = 1, f.upalette = 0, f.numcolors = 3;
+             f.numcolors = 3;
              p[1] = 255, p[2] = 65280, p[3] = 16711680;
+         }},
+        // A palette stays in its slots whatever the colour mode.
+        {"colours=true&palette=102030",
+         [](SettingsFields& f, PaletteSlots& p) {
+             f.tcolor = 1, f.tcolor2 = 0, f.upalette = 0, f.numcolors = 1;
+             p[1] = 0x302010;
          }},
         {"colours=random&random-size=1&random-detail=1&motion=stationary&speed=slow",
          [](SettingsFields& f, PaletteSlots&) {
