@@ -11,11 +11,11 @@ namespace plorvane {
 
 namespace {
 
-// At a frame the clock is set half a frame ahead, to about when the frame
-// shows, and the tasks due by then run in it: what they draw shows at the
-// same time either way, and the form's 1/64 s ticks keep their rate on a
-// 60 Hz screen instead of losing one now and then. The clock never goes
-// back: until real time catches up it stands at the frame's time.
+// At a frame the tasks due by about when it shows (half a frame ahead) run
+// in it: what they draw shows at the same time either way, and the form's
+// 1/64 s ticks keep their rate on a 60 Hz screen, two in a frame now and
+// then. A task that runs before its time sees the clock at its due time;
+// the clock never goes back, so until real time catches up it stands there.
 constexpr Micros kFrameLead = 8 * kMicrosPerMilli;
 // A task due further off than two frames is waited for with a timeout (the
 // frame timer's next tick is up to a tick and the lead away).
@@ -449,7 +449,7 @@ WebScheduler::~WebScheduler() { stop(); }
 
 Micros WebScheduler::now() const {
     const Micros real = static_cast<Micros>(std::llround(emscripten_get_now() * 1000.0));
-    return std::max(real, frameClock_);
+    return std::max(real, clock_);
 }
 
 Scheduler::TaskId WebScheduler::callAt(Micros when, std::function<void()> task) {
@@ -472,6 +472,12 @@ void WebScheduler::stop() {
 void WebScheduler::runDue(Micros until) {
     inRun_ = true;
     while (!stopped_) {
+        // The clock stands at least at the task's due time while it runs, so
+        // that a timer it restarts falls on the next step of the grid, which
+        // may still be due in this frame.
+        const std::optional<Micros> due = queue_.nextDue();
+        if (!due || *due > until) break;
+        clock_ = std::max(clock_, *due);
         std::optional<std::function<void()>> task = queue_.takeDue(until);
         if (!task) break;
         (*task)();
@@ -485,8 +491,7 @@ int WebScheduler::onFrame(double time, void* self) {
     s->frameId_ = 0;
     if (s->frameTimes_.size() >= kFrameTimesKept) s->frameTimes_.erase(s->frameTimes_.begin());
     s->frameTimes_.push_back(time);
-    s->frameClock_ = s->now() + kFrameLead;
-    s->runDue(s->now());
+    s->runDue(s->now() + kFrameLead);
     return 0;  // one frame; arm() asks for the next one when it is needed
 }
 

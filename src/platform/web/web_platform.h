@@ -60,7 +60,7 @@ private:
     long frameId_ = 0;
     long timeoutId_ = 0;
     Micros timeoutDue_ = 0;
-    Micros frameClock_ = 0;  // the clock at the last frame, ahead of real time
+    Micros clock_ = 0;  // the due time of the last task run, when ahead of real time
     std::int64_t framesRequested_ = 0;
     std::int64_t timeoutsSet_ = 0;
     std::vector<double> frameTimes_;
