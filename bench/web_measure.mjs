@@ -14,6 +14,26 @@ const seconds = Number(secondsText || 10);
 const home = fs.mkdtempSync(path.join(os.tmpdir(), 'plorvane-web-bench-'));
 const server = await serve(pageFolder);
 const browser = await launch(1280, 720);
+// CPU seconds (user and system) of the browser and every process below it.
+function browserCpu() {
+  const root = browser.process().pid;
+  const stats = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    try {
+      const text = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch { /* gone */ }
+  }
+  let ticks = 0;
+  for (const [pid, s] of stats) {
+    for (let p = pid; p > 1 && stats.has(p); p = stats.get(p).parent) {
+      if (p === root) { ticks += s.ticks; break; }
+    }
+  }
+  return ticks / 100;  // USER_HZ
+}
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 function nativeMs(width, height, rounds = 5) {
@@ -59,11 +79,12 @@ function nativeMs(width, height, rounds = 5) {
 // each axis from its place sampled every 100 ms.
 async function drift(query, spriteDraw, forSeconds) {
   const page = await browser.newPage();
-  if (spriteDraw) await page.evaluateOnNewDocument(() => { window.PLORVANE_SPRITE_DRAW = true; });
+  if (!spriteDraw) await page.evaluateOnNewDocument(() => { window.PLORVANE_SPRITE_ELEMENT = true; });
   await page.goto(`${server.url}${query}`, { waitUntil: 'load' });
   await page.waitForSelector('#plorvane-show');
   await sleep(500);
   const startMetrics = await page.metrics();
+  const startCpu = browserCpu();
   const startStats = await showStats(page);
   let travelled = 0, last = startStats;
   const until = Date.now() + forSeconds * 1000;
@@ -74,6 +95,7 @@ async function drift(query, spriteDraw, forSeconds) {
     last = s;
   }
   const endMetrics = await page.metrics();
+  const cpu = (browserCpu() - startCpu) / forSeconds;
   const times = last.frameTimes.filter((t) => t > startStats.frameTimes[startStats.frameTimes.length - 1]);
   const intervals = times.slice(1).map((t, i) => t - times[i]);
   const usual = median(intervals);
@@ -85,18 +107,20 @@ async function drift(query, spriteDraw, forSeconds) {
     over2: intervals.filter((v) => v > 2 * usual).length,
     speed: travelled / forSeconds,
     taskMs: ((endMetrics.TaskDuration - startMetrics.TaskDuration) * 1000) / forSeconds,
+    cpu,
   };
 }
 
 for (const [label, query, draw] of [
   ['fast, sprite canvas moved', '?shapes=single&speed=fast&seed=3&run=1', false],
   ['fast, sprite drawn per frame', '?shapes=single&speed=fast&seed=3&run=1', true],
-  ['slow, sprite canvas moved', '?shapes=single&speed=slow&seed=3&run=1', false],
+  ['slow, sprite drawn per frame', '?shapes=single&speed=slow&seed=3&run=1', true],
 ]) {
   const r = await drift(query, draw, seconds);
   console.log(`${label}: ${r.frames} frames, usual ${r.usual.toFixed(2)} ms, longest ${r.longest.toFixed(2)} ms, ` +
               `${r.over2} longer than 2 intervals; ${r.speed.toFixed(1)} px/s across; ` +
-              `tab's task time ${r.taskMs.toFixed(1)} ms per second`);
+              `tab's task time ${r.taskMs.toFixed(1)} ms per second; Chromium's CPU (all its processes) ` +
+              `${(r.cpu * 100).toFixed(1)} % of a core`);
 }
 
 // A pattern between pictures: no animation frames.

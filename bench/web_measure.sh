@@ -8,8 +8,9 @@
 #   1920 x 1080 in the page (goal: at most 2x);
 # - the drifting shape over SECONDS (default 10) in headless Chromium: frame
 #   intervals (goal: none longer than 2 intervals), its speed across (250
-#   px/s fast, 64 px/s slow) and the tab's task time, with the sprite as a
-#   canvas moved over the form and as drawn onto the form per frame;
+#   px/s fast, 64 px/s slow), the tab's task time and the CPU of all of
+#   Chromium's processes, with the sprite as a canvas moved over the form and
+#   as drawn onto the form per frame;
 # - the animation frames asked for while a pattern waits (goal: none).
 #
 #   bash bench/web_measure.sh           # builds build-web/, uses build/src/plorvane

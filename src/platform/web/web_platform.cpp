@@ -42,8 +42,21 @@ EM_JS(void, js_form_open, (int drawSprites, int* size), {
   canvas.height = Math.max(1, window.innerHeight);
   layer.appendChild(canvas);
   document.body.appendChild(layer);
-  Module.plorvaneShow = { layer: layer, canvas: canvas, ctx: canvas.getContext('2d'), sprites: {},
-                          drawSprites: drawSprites != 0, fill: '#000', part: null, partX: 0, partY: 0 };
+  var show = { layer: layer, canvas: canvas, ctx: canvas.getContext('2d'), sprites: {},
+               drawSprites: drawSprites != 0, fill: '#000', part: null, partX: 0, partY: 0 };
+  /* What the form shows again, where a sprite drawn onto it was. */
+  show.repaint = function(x, y, w, h) {
+    var ctx = show.ctx;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    ctx.fillStyle = show.fill;
+    ctx.fillRect(x, y, w, h);
+    if (show.part) ctx.drawImage(show.part, show.partX, show.partY);
+    ctx.restore();
+  };
+  Module.plorvaneShow = show;
   HEAP32[size >> 2] = canvas.width;
   HEAP32[(size >> 2) + 1] = canvas.height;
 });
@@ -134,23 +147,12 @@ EM_JS(void, js_sprite_destroy, (int id), {
   delete show.sprites[id];
 });
 
-// Where a sprite drawn onto the form was: the form's picture again.
+// A sprite's new pixels (drawn onto the form at once, where it is drawn there).
 EM_JS(void, js_sprite_put, (int id, const std::uint8_t* pixels, int w, int h), {
   var show = Module.plorvaneShow;
   if (!show || !show.sprites[id]) return;
   var s = show.sprites[id];
-  function repaint(x, y, rw, rh) {
-    var ctx = show.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(x, y, rw, rh);
-    ctx.clip();
-    ctx.fillStyle = show.fill;
-    ctx.fillRect(x, y, rw, rh);
-    if (show.part) ctx.drawImage(show.part, show.partX, show.partY);
-    ctx.restore();
-  }
-  if (show.drawSprites && s.visible) repaint(s.x, s.y, s.canvas.width, s.canvas.height);
+  if (show.drawSprites && s.visible) show.repaint(s.x, s.y, s.canvas.width, s.canvas.height);
   s.canvas.width = w;
   s.canvas.height = h;
   if (w > 0 && h > 0)
@@ -164,17 +166,7 @@ EM_JS(void, js_sprite_place, (int id, int x, int y, int visible), {
   var s = show.sprites[id];
   var shown = visible != 0;
   if (show.drawSprites) {
-    if (s.visible && (s.x != x || s.y != y || !shown)) {
-      var ctx = show.ctx;
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(s.x, s.y, s.canvas.width, s.canvas.height);
-      ctx.clip();
-      ctx.fillStyle = show.fill;
-      ctx.fillRect(s.x, s.y, s.canvas.width, s.canvas.height);
-      if (show.part) ctx.drawImage(show.part, show.partX, show.partY);
-      ctx.restore();
-    }
+    if (s.visible && (s.x != x || s.y != y || !shown)) show.repaint(s.x, s.y, s.canvas.width, s.canvas.height);
     if (shown && s.canvas.width > 0 && s.canvas.height > 0) show.ctx.drawImage(s.canvas, x, y);
   } else {
     if (s.x != x || s.y != y) s.canvas.style.transform = 'translate(' + x + 'px,' + y + 'px)';

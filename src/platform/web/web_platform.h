@@ -1,7 +1,7 @@
 #pragma once
 // The display backend of the web page: the display form on a canvas that
-// covers the browser's window, the sprite as a canvas of its own moved over
-// it, input from the window, and a scheduler driven by the browser's
+// covers the browser's window, the sprite drawn onto it or moved over it as
+// a canvas of its own, input from the window, and a scheduler driven by the browser's
 // animation frames. The browser runs the event loop: nothing here blocks,
 // and quit() hands the status to a handler instead of returning from run().
 //
@@ -26,6 +26,7 @@ namespace plorvane {
 // How the sprite reaches the screen: a canvas element of its own that the
 // browser moves over the form's canvas (Element), or drawn onto the form's
 // canvas at each place, the form's picture repainted where it was (Draw).
+// Measured in Chromium (bench/web_measure.sh), Draw costs a little less.
 enum class WebSpriteDrawing { Element, Draw };
 
 class WebScheduler final : public Scheduler {
@@ -73,7 +74,7 @@ public:
 
 class WebPlatform final : public DisplayPlatform {
 public:
-    explicit WebPlatform(WebSpriteDrawing spriteDrawing = WebSpriteDrawing::Element);
+    explicit WebPlatform(WebSpriteDrawing spriteDrawing = WebSpriteDrawing::Draw);
     ~WebPlatform() override;
 
     Scheduler& scheduler() override { return scheduler_; }

@@ -153,19 +153,28 @@ await test('the form sets the settings, the address shows them and the browser k
   await page.close();
 });
 
-await test('the drifting shape has moved between two screenshots', async () => {
-  const page = await openPage(browser, server.url, '?shapes=single&size=100&seed=3&run=1');
-  await page.waitForSelector('#plorvane-show');
-  await sleep(200);
-  const first = litBox(pngRgb(Buffer.from(await page.screenshot({ type: 'png' }))));
-  await sleep(1000);
-  const second = litBox(pngRgb(Buffer.from(await page.screenshot({ type: 'png' }))));
-  check(first.right >= 0 && second.right >= 0, 'no shape on the screen');
-  const moved = Math.hypot(second.left - first.left, second.top - first.top);
-  // Fast speed is 250 px/s on each axis (less where it turned at an edge).
-  check(moved >= 100, `moved ${moved.toFixed(1)} px in 1 s`);
-  await page.close();
-});
+// The shape drawn onto the form at each frame (the page's way) and as a
+// canvas of its own moved over it.
+for (const element of [false, true]) {
+  await test(`the drifting shape has moved between two screenshots (${element ? 'its own canvas' : 'drawn'})`, async () => {
+    const page = await browser.newPage();
+    if (element) await page.evaluateOnNewDocument(() => { window.PLORVANE_SPRITE_ELEMENT = true; });
+    await page.goto(`${server.url}?shapes=single&size=100&seed=3&run=1`, { waitUntil: 'load' });
+    await page.waitForSelector('#plorvane-show');
+    await sleep(200);
+    const first = litBox(pngRgb(Buffer.from(await page.screenshot({ type: 'png' }))));
+    await sleep(1000);
+    const second = litBox(pngRgb(Buffer.from(await page.screenshot({ type: 'png' }))));
+    check(first.right >= 0 && second.right >= 0, 'no shape on the screen');
+    // One shape, not a trail: the lit box is the shape's square.
+    check(second.right - second.left <= 102 && second.bottom - second.top <= 102,
+          `lit box ${JSON.stringify(second)}`);
+    const moved = Math.hypot(second.left - first.left, second.top - first.top);
+    // Fast speed is 250 px/s on each axis (less where it turned at an edge).
+    check(moved >= 100, `moved ${moved.toFixed(1)} px in 1 s`);
+    await page.close();
+  });
+}
 
 await test('the slow shape moves by one pixel a tick, not faster', async () => {
   const page = await openPage(browser, server.url, '?shapes=single&speed=slow&size=60&seed=3&run=1');

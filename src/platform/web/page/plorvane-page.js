@@ -100,11 +100,14 @@ function apply(query) {
   drawPicture();
 }
 
+// The drifting shape is drawn onto the form's canvas at each frame: in
+// Chromium that costs a little less than moving a canvas of its own over it
+// (bench/web_measure.sh); window.PLORVANE_SPRITE_ELEMENT chooses the other.
 function startShow() {
   if (!page.ready || page.running) return;
   page.running = true;
   var failed = call('plorvane_start_show', ['string', 'number'],
-                    [withSeed(page.query), window.PLORVANE_SPRITE_DRAW ? 1 : 0]);
+                    [withSeed(page.query), window.PLORVANE_SPRITE_ELEMENT ? 0 : 1]);
   if (failed) {
     page.running = false;
     showErrors([failed]);
