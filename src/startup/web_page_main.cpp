@@ -60,8 +60,7 @@ const char* plorvane_settings_errors(const char* query) {
 
 // Draws the display's first picture for the query's settings on the canvas
 // `canvasId` at `width` x `height`. Empty, or why nothing was drawn.
-const char* plorvane_draw_picture(const char* query, const char* canvasId, int width,
-                                                       int height) {
+const char* plorvane_draw_picture(const char* query, const char* canvasId, int width, int height) {
     const WebPageRead read = readWebPageQuery(query);
     SeededRandom random(seedOf(read.settings));
     const DisplaySettings settings = webPageDisplaySettings(read.settings, random);
