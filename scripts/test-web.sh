@@ -2,6 +2,9 @@
 # The WebAssembly build against the native one: for a table of settings
 # files, seeds and sizes, `node build-web/plorvane-render.js --render` and
 # the native `plorvane --render` must write the same BMP, byte for byte.
+# Then the web page in headless Chromium (Debian's chromium, driven by
+# puppeteer-core from npm, pinned in tests/platform/web/package-lock.json,
+# which downloads no browser): tests/platform/web/page_test.mjs.
 # Builds the web build (scripts/build-web.sh); the native program comes
 # from the build folder of scripts/test.sh (NATIVE=... names another).
 set -euo pipefail
@@ -73,4 +76,10 @@ for c in "${cases[@]}"; do
 done
 echo "web render against native render:"
 echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+
+# The page in Chromium.
+bash scripts/install-packages.sh chromium
+(cd tests/platform/web && npm ci --no-audit --no-fund --loglevel=error)
+page_status=0
+node tests/platform/web/page_test.mjs "${WEB_PAGE:-build-web/page}" "$(realpath "$native")" || page_status=$?
+[ "$failed" -eq 0 ] && [ "$page_status" -eq 0 ]

@@ -9,7 +9,7 @@
 # backend's server picture (qt may include xcb). Toolkit
 # and window-system headers are included only by the backends that speak to
 # them: Qt by platform/qt, windows.h by platform/win32, xcb, X11 and Wayland
-# by a backend of platform/.
+# by a backend of platform/, emscripten's browser glue by platform/web.
 #   bash tests/check_include_order.sh [SRC]      (default: src beside tests/)
 # Prints each include that runs the wrong way and exits 1; exits 0 when none.
 set -euo pipefail
@@ -67,6 +67,8 @@ while IFS= read -r -d '' file; do
                 [[ $rel == platform/win32/* ]] || fault "$where: Windows headers only in platform/win32" ;;
             xcb/* | X11/* | wayland-*)
                 [ -n "$own_backend" ] || fault "$where: window-system headers only in a backend of platform/" ;;
+            emscripten.h | emscripten/*)
+                [[ $rel == platform/web/* ]] || fault "$where: the browser's glue only in platform/web" ;;
             systemd/*)
                 [[ $rel == platform/sdbus/* ]] || fault "$where: the session bus's headers only in platform/sdbus" ;;
         esac

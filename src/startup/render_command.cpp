@@ -131,18 +131,13 @@ std::uint64_t timeOfDaySeed() {
 
 }  // namespace
 
-int renderCommand(const std::vector<std::string>& args) {
-    RenderRequest request;
-    if (const auto error = parseRequest(args, request)) return usageError(*error);
-
-    SeededRandom random(request.seed.value_or(timeOfDaySeed()));
-    const DataFolder folder = DataFolder::fromEnvironment();
-    const DisplaySettings settings = readDisplaySettings(folder.settingsFile(), random);
-
+RenderedPicture renderFirstPicture(const DisplaySettings& settings, int width, int height, RandomSource& random,
+                                   const std::filesystem::path& paletteFolder) {
+    RenderedPicture result;
     // The display form's drawing area, in its background colour (black).
-    Surface form(request.width, request.height, kBlack);
+    Surface form(width, height, kBlack);
     PictureBox picture;
-    RenderHost host(folder.paletteFolder(), settings.fields.upalette == 1);
+    RenderHost host(paletteFolder, settings.fields.upalette == 1);
     ShapeGenerator generator(form, picture, host, random);
     GeneratorState& st = generator.state();
     applyDisplaySettings(settings, st);
@@ -152,25 +147,46 @@ int renderCommand(const std::vector<std::string>& args) {
     if (st.mpattern != 0 && st.mpattern != 1) {
         char mode[32];
         std::snprintf(mode, sizeof mode, "%g", st.mpattern);
-        return usageError(folder.settingsFile().string() + ": pattern mode " + mode +
-                          " draws nothing (0 is a single shape, 1 a pattern)");
+        result.status = 2;
+        result.error = std::string("pattern mode ") + mode + " draws nothing (0 is a single shape, 1 a pattern)";
+        return result;
     }
 
     if (st.mpattern == 0) generator.makeshape();
     if (st.mpattern == 1) generator.makeshape2();
     if (host.runEnded) {
-        std::fprintf(stderr, "plorvane: the picture could not be captured\n");
-        return 1;
+        result.status = 1;
+        result.error = "the picture could not be captured";
+        return result;
     }
 
     // An animated single shape is seen as the sprite `Picture1` at its start,
     // centred on the screen.
     if (st.mpattern == 0 && st.smode2 == 0 && picture.hasPicture) {
-        const double left = std::floor(request.width / 2.0) - st.swidth / 2.0;
-        const double top = std::floor(request.height / 2.0) - st.swidth / 2.0;
+        const double left = std::floor(width / 2.0) - st.swidth / 2.0;
+        const double top = std::floor(height / 2.0) - st.swidth / 2.0;
         copyRect(picture.image, 0, 0, picture.image.width(), picture.image.height(), form,
                  toPixel(left), toPixel(top));
     }
+    result.picture = std::move(form);
+    return result;
+}
+
+int renderCommand(const std::vector<std::string>& args) {
+    RenderRequest request;
+    if (const auto error = parseRequest(args, request)) return usageError(*error);
+
+    SeededRandom random(request.seed.value_or(timeOfDaySeed()));
+    const DataFolder folder = DataFolder::fromEnvironment();
+    const DisplaySettings settings = readDisplaySettings(folder.settingsFile(), random);
+    const RenderedPicture rendered =
+        renderFirstPicture(settings, request.width, request.height, random, folder.paletteFolder());
+    if (!rendered.picture) {
+        if (rendered.status == 2) return usageError(folder.settingsFile().string() + ": " + rendered.error);
+        std::fprintf(stderr, "plorvane: %s\n", rendered.error.c_str());
+        return rendered.status;
+    }
+    const Surface& form = *rendered.picture;
 
     std::string error;
     const bool written = request.format == ImageFormat::png
