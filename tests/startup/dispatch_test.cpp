@@ -395,9 +395,13 @@ TEST_F(EntryPointTest, ConfigureOpensTheWaylandDialogOnAWaylandDesktopThenX11) {
         x11There = c.x11;
         opened.clear();
         err.str("");
-        script = [](HeadlessPlatform& p) {
-            p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
-        };
+        if (c.status == 0) {
+            script = [](HeadlessPlatform& p) {
+                p.at(kMicrosPerSecond, [&p] { ASSERT_TRUE(p.lastDialog()->button("Cancel")->click()); });
+            };
+        } else {
+            answerMessage(MessageKey::Enter);  // the reason also shows in a message window
+        }
         EXPECT_EQ(run({"/C"}), c.status);
         EXPECT_EQ(opened, c.opened);
         const std::string said = err.str();
@@ -480,15 +484,26 @@ TEST_F(EntryPointTest, ConfigureWithoutAnyDisplayIsOneLineAndWithWaylandAloneSho
         return waylandThere ? headless() : nullptr;
     };
     answerMessage(MessageKey::Escape);
-    for (const char* waylandDisplay : {"", "wayland-0"}) {
-        env.waylandDisplay = waylandDisplay;
+    // Each display is tried for the dialog, then again for the window.
+    struct Case {
+        const char* waylandDisplay;
+        const char* said;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"", "(DISPLAY names none that can be reached)", {"x11", "x11"}},
+        {"wayland-0", "(neither WAYLAND_DISPLAY nor DISPLAY names one that can be reached)", {"x11", "wayland", "x11"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waylandDisplay);
+        env.waylandDisplay = c.waylandDisplay;
         opened.clear();
         err.str("");
         EXPECT_EQ(run({"/C"}), 1);
-        EXPECT_EQ(err.str(), "plorvane: no display to show the settings on (is DISPLAY set?)\n");
+        EXPECT_EQ(err.str(), std::string("plorvane: no display to show the settings on ") + c.said + "\n");
         EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(opened, c.opened);
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"x11", "wayland", "x11"}));
     waylandThere = true;
     opened.clear();
     EXPECT_EQ(run({"/C"}), 1);

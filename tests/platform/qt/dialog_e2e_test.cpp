@@ -283,17 +283,14 @@ TEST_P(DialogEndToEnd, MenuEntriesRunTheirHandlersAndAHiddenMenuTakesNoPlace) {
     // An entry on the bar runs its handler without a menu.
     ASSERT_TRUE(keys({"alt+q"}));
     EXPECT_TRUE(logged("menu quit"));
-    // Escape closes an open menu and does not reach the form; the next one
-    // leaves the menu bar, which kept the keyboard, and does not either; the
-    // one after that does.
+    // Escape closes an open menu and does not reach the form; the menu bar
+    // keeps no keyboard once its menu is closed, so the next one does.
     ASSERT_TRUE(keys({"alt+f", "Escape"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(count("key escape"), 0);
     ASSERT_TRUE(keys({"Escape"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(count("key escape"), 0);
-    ASSERT_TRUE(keys({"Escape"}));
     EXPECT_TRUE(logged("key escape"));
+    EXPECT_EQ(count("key escape"), 1);
     EXPECT_EQ(count("menu hidden"), 0);
 }
 

@@ -106,8 +106,10 @@ protected:
     }
     // The pixel at (x, y) of the drawing area.
     std::uint32_t areaPixel(int x, int y) { return server.pixel(server.root(), x, top + y); }
+    // Ten seconds: a sanitizer build on a busy machine has been seen to take
+    // more than five to put the page back after the test run.
     bool areaShows(int x, int y, std::uint32_t colour) {
-        return waitUntil([&] { return areaPixel(x, y) == colour; }, std::chrono::seconds(5));
+        return waitUntil([&] { return areaPixel(x, y) == colour; }, std::chrono::seconds(10));
     }
     // The focus mark's yellow band just left of the control at (left, top)
     // in twips.
