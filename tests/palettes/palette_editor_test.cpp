@@ -671,15 +671,15 @@ std::unique_ptr<EditorRig> rigAt(int dpi, int width = 1024, int height = 768) {
     return std::make_unique<EditorRig>(width * dpi / kStandardDpi, height * dpi / kStandardDpi, fs::path(), dpi);
 }
 
-// Whether `big` is `small` with each pixel drawn as two by two.
-::testing::AssertionResult doubled(const Surface& big, const Surface& small) {
-    if (big.width() != 2 * small.width() || big.height() != 2 * small.height())
+// Whether `big` is `half` with each pixel drawn as two by two.
+::testing::AssertionResult doubled(const Surface& big, const Surface& half) {
+    if (big.width() != 2 * half.width() || big.height() != 2 * half.height())
         return ::testing::AssertionFailure() << "sizes " << big.width() << " x " << big.height();
     for (int y = 0; y < big.height(); ++y) {
         for (int x = 0; x < big.width(); ++x) {
-            if (big.pixelAt(x, y) != small.pixelAt(x / 2, y / 2))
+            if (big.pixelAt(x, y) != half.pixelAt(x / 2, y / 2))
                 return ::testing::AssertionFailure() << "differs at " << x << ", " << y << ": " << big.pixelAt(x, y)
-                                                     << " for " << small.pixelAt(x / 2, y / 2);
+                                                     << " for " << half.pixelAt(x / 2, y / 2);
         }
     }
     return ::testing::AssertionSuccess();
@@ -785,7 +785,7 @@ TEST(PaletteEditorDensity, PressesPickWhatTheyPickAt96) {
 // Every place and size on the drawn pages is the standard one at the
 // form's density, within a pixel; the rows hold as many boxes.
 TEST(PaletteEditorDensity, BoxesAndCellsScaleWithinAPixel) {
-    const auto near = [](int got, double want) { return std::abs(got - want) <= 1.0; };
+    const auto within = [](int got, double want) { return std::abs(got - want) <= 1.0; };
     for (const int dpi : {120, 144, 192}) {
         const double k = dpi / 96.0;
         const int width = static_cast<int>(1024 * k);
@@ -796,8 +796,8 @@ TEST(PaletteEditorDensity, BoxesAndCellsScaleWithinAPixel) {
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const ShadeBox& s = standard[i];
             const ShadeBox& b = boxes[i];
-            EXPECT_TRUE(near(b.left, s.left * k) && near(b.top, s.top * k) && near(b.right + 1, (s.right + 1) * k) &&
-                        near(b.bottom + 1, (s.bottom + 1) * k))
+            EXPECT_TRUE(within(b.left, s.left * k) && within(b.top, s.top * k) && within(b.right + 1, (s.right + 1) * k) &&
+                        within(b.bottom + 1, (s.bottom + 1) * k))
                 << "shade " << i + 1 << ": " << b.left << ", " << b.top << " to " << b.right << ", " << b.bottom;
         }
         const std::vector<SwatchCell> standardCells = swatchCells(64, 1024, 768);
@@ -806,8 +806,8 @@ TEST(PaletteEditorDensity, BoxesAndCellsScaleWithinAPixel) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             for (const auto& [b, s] : {std::pair{cells[i].outline, standardCells[i].outline},
                                        std::pair{cells[i].colourBox, standardCells[i].colourBox}}) {
-                EXPECT_TRUE(near(b.left, s.left * k) && near(b.top, s.top * k) &&
-                            near(b.right + 1, (s.right + 1) * k) && near(b.bottom + 1, (s.bottom + 1) * k))
+                EXPECT_TRUE(within(b.left, s.left * k) && within(b.top, s.top * k) &&
+                            within(b.right + 1, (s.right + 1) * k) && within(b.bottom + 1, (s.bottom + 1) * k))
                     << "slot " << i + 1 << ": " << b.left << ", " << b.top << " to " << b.right << ", " << b.bottom;
             }
         }
