@@ -128,6 +128,19 @@ int BitmapFontPrinter::textWidth(std::string_view text) {
     return width > 0 ? width - 1 : 0;
 }
 
+void BitmapFontPrinter::forEachPixel(std::string_view text, const std::function<void(int, int)>& set) {
+    int left = 0;
+    for (const char ch : text) {
+        const Glyph& glyph = glyphFor(ch);
+        for (int col = 0; col < glyph.width(); ++col) {
+            for (int row = 0; row < kRows; ++row) {
+                if (glyph.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] == '#') set(left + col, row);
+            }
+        }
+        left += glyph.width() + 1;
+    }
+}
+
 void BitmapFontPrinter::print(Surface& surface, double x, double y, std::string_view text, Colour c) {
     int left = toPixel(x);
     const int top = toPixel(y);

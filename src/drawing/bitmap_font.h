@@ -8,6 +8,7 @@
 // punctuation; any other character prints as a small hollow box. Text is
 // one line: a line end prints as that box too.
 
+#include <functional>
 #include <string_view>
 
 #include "drawing/surface.h"
@@ -25,6 +26,11 @@ public:
     // The width in pixels that `text` takes, the blank columns between its
     // glyphs included (none after the last one); 0 for an empty text.
     static int textWidth(std::string_view text);
+
+    // Calls `set(column, row)` for every pixel that print() sets for `text`,
+    // counted from the first glyph's top left, left to right: for drawing
+    // the glyphs' pixels larger than one screen pixel.
+    static void forEachPixel(std::string_view text, const std::function<void(int, int)>& set);
 };
 
 }  // namespace plorvane

@@ -11,6 +11,9 @@ constexpr int kBoxStep = 104;
 constexpr int kRowStep = 66;
 constexpr int kBoxWidth = 81;   // right edge minus left edge
 constexpr int kBoxHeight = 33;
+// The keyboard's ring: two pixels wide, three clear of its box.
+constexpr int kRingClear = 3;
+constexpr int kRingWidth = 2;
 
 }  // namespace
 
@@ -24,14 +27,25 @@ const std::array<ShadeFamily, 7> kShadeFamilies = {{
     {kShadeGrey, "Grey", "Please choose a shade of grey:", 2295},
 }};
 
-std::array<ShadeBox, 20> shadeBoxes(int width) {
-    std::array<ShadeBox, 20> boxes{};
+namespace {
+
+// A box's place in pixels of the standard density.
+struct StandardBox {
+    int entry;
+    int x;
+    int y;
+};
+
+// The boxes are laid out in pixels of the standard density; whether the
+// next box fits is asked at the page's own.
+std::array<StandardBox, 20> standardBoxes(int width, const PageDensity& density) {
+    std::array<StandardBox, 20> boxes{};
     int x = kFirstX;
     int y = kFirstY;
     for (int entry = 1; entry <= kShadeEntries; ++entry) {
         boxes[static_cast<std::size_t>(entry - 1)] = {entry, x, y};
         x += kBoxStep;
-        if (x + kBoxStep > width) {
+        if (density.at(x + kBoxStep) > width) {
             x = kFirstX;
             y += kRowStep;
         }
@@ -39,29 +53,42 @@ std::array<ShadeBox, 20> shadeBoxes(int width) {
     return boxes;
 }
 
-void drawShadePage(Surface& surface, int code) {
-    for (const ShadeBox& box : shadeBoxes(surface.width())) {
-        surface.filledBox(box.left, box.top, box.left + kBoxWidth, box.top + kBoxHeight,
-                          shadeColour(code, box.entry));
+PixelBox placed(const StandardBox& box, const PageDensity& density, int around = 0) {
+    return density.box(box.x - around, box.y - around, box.x + kBoxWidth + around, box.y + kBoxHeight + around);
+}
+
+}  // namespace
+
+std::array<ShadeBox, 20> shadeBoxes(int width, int dpi) {
+    const PageDensity density(dpi);
+    std::array<ShadeBox, 20> boxes{};
+    for (const StandardBox& box : standardBoxes(width, density)) {
+        const PixelBox p = placed(box, density);
+        boxes[static_cast<std::size_t>(box.entry - 1)] = {box.entry, p.left, p.top, p.right, p.bottom};
+    }
+    return boxes;
+}
+
+void drawShadePage(Surface& surface, int code, int dpi) {
+    const PageDensity density(dpi);
+    for (const StandardBox& box : standardBoxes(surface.width(), density)) {
+        fillBox(surface, placed(box, density), shadeColour(code, box.entry));
     }
 }
 
-std::optional<int> shadeAt(int x, int y, int width) {
-    for (const ShadeBox& box : shadeBoxes(width)) {
-        if (x >= box.left && x <= box.left + kBoxWidth && y >= box.top && y <= box.top + kBoxHeight) {
-            return box.entry;
-        }
+std::optional<int> shadeAt(int x, int y, int width, int dpi) {
+    const PageDensity density(dpi);
+    for (const StandardBox& box : standardBoxes(width, density)) {
+        if (placed(box, density).holds(x, y)) return box.entry;
     }
     return std::nullopt;
 }
 
-void drawShadeMark(Surface& surface, int entry, Colour colour) {
+void drawShadeMark(Surface& surface, int entry, Colour colour, int dpi) {
     if (entry < 1 || entry > kShadeEntries) return;
-    const ShadeBox box = shadeBoxes(surface.width())[static_cast<std::size_t>(entry - 1)];
-    for (int clear = 3; clear <= 4; ++clear) {
-        surface.box(box.left - clear, box.top - clear, box.left + kBoxWidth + clear, box.top + kBoxHeight + clear,
-                    colour);
-    }
+    const PageDensity density(dpi);
+    const StandardBox box = standardBoxes(surface.width(), density)[static_cast<std::size_t>(entry - 1)];
+    frameBox(surface, placed(box, density, kRingClear + kRingWidth - 1), density.lineWidth(kRingWidth), colour);
 }
 
 }  // namespace plorvane

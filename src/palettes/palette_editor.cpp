@@ -202,7 +202,10 @@ void PaletteEditor::store(const PaletteState& p) {
 void PaletteEditor::Drawcolors() {
     PaletteState p = paletteState();
     keepSlotCount(p);
-    drawSwatches(surface_, printer_, p, consoleColour(0));
+    // Drawn over the page as it is, unless the form's density changed
+    // since the page was drawn: then anew, at the new density.
+    if (form_.dotsPerInch() != pageDpi_) clearPage();
+    drawSwatches(surface_, p, consoleColour(0), pageDpi_);
     if (scolor != nullptr) scolor->setEnabled(p.numsquare > 1);
     store(p);
     form_.refresh();
@@ -216,6 +219,7 @@ void PaletteEditor::setState(int state) {
 }
 
 void PaletteEditor::clearPage() {
+    pageDpi_ = form_.dotsPerInch();
     surface_.filledBox(0, 0, surface_.width() - 1, surface_.height() - 1, consoleColour(15));
 }
 
@@ -347,7 +351,7 @@ bool PaletteEditor::keyPressed(Key key) {
 
 void PaletteEditor::moveSelection(Key key) {
     PaletteState p = paletteState();
-    const std::vector<SwatchCell> cells = swatchCells(p.numcolors, surface_.width(), surface_.height());
+    const std::vector<SwatchCell> cells = swatchCells(p.numcolors, surface_.width(), surface_.height(), pageDpi_);
     if (cells.empty()) return;
     std::vector<GridPlace> places;
     for (const SwatchCell& c : cells) places.push_back({c.x, c.y});
@@ -363,12 +367,12 @@ void PaletteEditor::moveSelection(Key key) {
 
 void PaletteEditor::moveShadeMark(Key key) {
     std::vector<GridPlace> places;
-    for (const ShadeBox& box : shadeBoxes(surface_.width())) places.push_back({box.left, box.top});
+    for (const ShadeBox& box : shadeBoxes(surface_.width(), pageDpi_)) places.push_back({box.left, box.top});
     const std::size_t to = cellAfterArrow(places, static_cast<std::size_t>(markedShade_ - 1), key);
     if (static_cast<int>(to) + 1 == markedShade_) return;
-    drawShadeMark(surface_, markedShade_, consoleColour(15));
+    drawShadeMark(surface_, markedShade_, consoleColour(15), pageDpi_);
     markedShade_ = static_cast<int>(to) + 1;
-    drawShadeMark(surface_, markedShade_, consoleColour(0));
+    drawShadeMark(surface_, markedShade_, consoleColour(0), pageDpi_);
     form_.refresh();
 }
 
@@ -379,7 +383,7 @@ void PaletteEditor::mousePressed(const FormMousePress& press) {
 
 void PaletteEditor::selectSlot(int x, int y) {
     PaletteState p = paletteState();
-    const std::optional<int> slot = swatchAt(x, y, p.numcolors, surface_.width(), surface_.height());
+    const std::optional<int> slot = swatchAt(x, y, p.numcolors, surface_.width(), surface_.height(), pageDpi_);
     if (!slot) return;
     p.numsquare = *slot;
     store(p);
@@ -437,16 +441,16 @@ void PaletteEditor::onFamilyClick(std::size_t family) {
     clearPage();
     showPrompts(family);
     shownFamily_ = family;
-    drawShadePage(surface_, kShadeFamilies[family].code);
+    drawShadePage(surface_, kShadeFamilies[family].code, pageDpi_);
     // The keyboard's mark stays where it was on the last shade page.
-    drawShadeMark(surface_, markedShade_, consoleColour(0));
+    drawShadeMark(surface_, markedShade_, consoleColour(0), pageDpi_);
     form_.refresh();
 }
 
 void PaletteEditor::pickShade(int x, int y) {
     // Found by the boxes' own places, so every box of a row can be picked,
     // however wide the form.
-    const std::optional<int> entry = shadeAt(x, y, surface_.width());
+    const std::optional<int> entry = shadeAt(x, y, surface_.width(), pageDpi_);
     if (!entry) return;
     pickShadeEntry(*entry);
 }

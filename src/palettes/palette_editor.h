@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "drawing/bitmap_font.h"
 #include "drawing/surface.h"
 #include "palettes/editor_host.h"
 #include "palettes/palette_operations.h"
@@ -114,7 +113,7 @@ private:
     void setState(int state);
     PaletteState paletteState() const;
     void store(const PaletteState& p);
-    // The whole page in bright white.
+    // The whole page in bright white, to be drawn at the form's density.
     void clearPage();
     void showSwatchPage();
     void showPrompts(std::size_t shown);
@@ -133,7 +132,9 @@ private:
     EditedPalette palette_;
     std::filesystem::path folder_;
     EditorHost& host_;
-    BitmapFontPrinter printer_;
+    // The density the page on the surface was drawn at (the form's when
+    // it was cleared): presses and the keyboard's mark go by what is shown.
+    int pageDpi_ = kStandardDpi;
 
     int colormode4 = 0;
     PaletteSlots palcopy{};

@@ -23,10 +23,18 @@ constexpr int kTextTop = 3;
 
 constexpr std::int32_t kLargestColour = 16777215;
 
-}  // namespace
+// A cell's place in pixels of the standard density.
+struct StandardCell {
+    int slot;
+    int x;
+    int y;
+};
 
-std::vector<SwatchCell> swatchCells(int count, int width, int height) {
-    std::vector<SwatchCell> cells;
+// The grid is laid out in pixels of the standard density; whether a cell
+// fits, and whether a row starts on the page, is asked of its edges at
+// the page's own density.
+std::vector<StandardCell> standardCells(int count, int width, int height, const PageDensity& density) {
+    std::vector<StandardCell> cells;
     int x = kFirstX;
     int y = kFirstY;
     for (int slot = 1; slot <= count; ++slot) {
@@ -34,21 +42,35 @@ std::vector<SwatchCell> swatchCells(int count, int width, int height) {
         x += kCellStep;
         // A cell that would not fit whole (its outline's right edge past the
         // page's last column) starts the next row.
-        if (x + kOutlineRight >= width) {
+        if (density.box(x, 0, x + kOutlineRight, 0).right >= width) {
             x = kFirstX;
             y += kRowStep;
-            if (y > height) break;
+            if (density.at(y) > height) break;
         }
     }
     return cells;
 }
 
-std::optional<int> swatchAt(int x, int y, int count, int width, int height) {
-    for (const SwatchCell& cell : swatchCells(count, width, height)) {
-        if (x >= cell.x && x <= cell.x + kOutlineRight && y >= cell.y - kOutlineAbove &&
-            y <= cell.y + kOutlineBelow) {
-            return cell.slot;
-        }
+SwatchCell placed(const StandardCell& c, const PageDensity& density) {
+    return {c.slot,
+            density.at(c.x),
+            density.at(c.y),
+            density.box(c.x, c.y - kOutlineAbove, c.x + kOutlineRight, c.y + kOutlineBelow),
+            density.box(c.x + kBoxLeft, c.y, c.x + kBoxRight, c.y + kBoxBottom)};
+}
+
+}  // namespace
+
+std::vector<SwatchCell> swatchCells(int count, int width, int height, int dpi) {
+    const PageDensity density(dpi);
+    std::vector<SwatchCell> cells;
+    for (const StandardCell& c : standardCells(count, width, height, density)) cells.push_back(placed(c, density));
+    return cells;
+}
+
+std::optional<int> swatchAt(int x, int y, int count, int width, int height, int dpi) {
+    for (const SwatchCell& cell : swatchCells(count, width, height, dpi)) {
+        if (cell.outline.holds(x, y)) return cell.slot;
     }
     return std::nullopt;
 }
@@ -71,24 +93,23 @@ void keepSlotCount(PaletteState& p) {
     if (p.numcolors < kPaletteSlots) ++p.numcolors;
 }
 
-void drawSwatches(Surface& surface, TextPrinter& printer, const PaletteState& p, Colour ink) {
+void drawSwatches(Surface& surface, const PaletteState& p, Colour ink, int dpi) {
+    const PageDensity density(dpi);
+    const int line = density.lineWidth(1);
     const int count = std::clamp(p.numcolors, 0, kPaletteSlots);
-    for (const SwatchCell& cell : swatchCells(count, surface.width(), surface.height())) {
-        const int x = cell.x;
-        const int y = cell.y;
-        printer.print(surface, x + kTextLeft, y + kTextTop, slotNumberText(cell.slot), ink);
+    for (const StandardCell& at : standardCells(count, surface.width(), surface.height(), density)) {
+        const SwatchCell cell = placed(at, density);
+        printText(surface, density, at.x + kTextLeft, at.y + kTextTop, slotNumberText(cell.slot), ink);
         const std::int32_t c = p.palcolors[static_cast<std::size_t>(cell.slot)];
         if (c > 0 && c <= kLargestColour) {
-            surface.filledBox(x + kBoxLeft, y, x + kBoxRight, y + kBoxBottom, static_cast<Colour>(c));
+            fillBox(surface, cell.colourBox, static_cast<Colour>(c));
         } else if (c == 0) {
-            surface.filledBox(x + kBoxLeft, y, x + kBoxRight, y + kBoxBottom, consoleColour(15));
+            fillBox(surface, cell.colourBox, consoleColour(15));
         } else if (const std::optional<FamilyLabel> label = familyLabel(c)) {
-            printer.print(surface, x + label->offset, y + kTextTop, label->text, ink);
+            printText(surface, density, at.x + label->offset, at.y + kTextTop, label->text, ink);
         }
-        surface.box(x, y - kOutlineAbove, x + kOutlineRight, y + kOutlineBelow, consoleColour(0));
-        if (cell.slot == p.numsquare) {
-            surface.box(x, y - kOutlineAbove, x + kOutlineRight, y + kOutlineBelow, consoleColour(12));
-        }
+        frameBox(surface, cell.outline, line, consoleColour(0));
+        if (cell.slot == p.numsquare) frameBox(surface, cell.outline, line, consoleColour(12));
     }
 }
 

@@ -46,6 +46,19 @@ TEST(BitmapFont, PrintsGlyphsFromTheirTopLeftWithOneColumnBetween) {
     EXPECT_EQ(BitmapFontPrinter::textWidth(""), 0);
 }
 
+// forEachPixel() names the pixels print() sets, for drawing them larger.
+TEST(BitmapFont, ForEachPixelNamesThePixelsPrintSets) {
+    for (const std::string_view text : {"(1):", "GRY", "Wq%&", "\xc3\xa9 ~", ""}) {
+        const int width = BitmapFontPrinter::textWidth(text);
+        Surface named(width + 2, BitmapFontPrinter::kGlyphHeight + 2, kWhite);
+        BitmapFontPrinter::forEachPixel(text, [&](int x, int y) {
+            EXPECT_EQ(named.pixelAt(x + 1, y + 1), kWhite) << "named twice: " << x << ", " << y;
+            named.setPixelAt(x + 1, y + 1, 0);
+        });
+        EXPECT_EQ(picture(named, 0), printed(text, width + 2, BitmapFontPrinter::kGlyphHeight + 2)) << text;
+    }
+}
+
 TEST(BitmapFont, ClipsAtTheSurfaceEdges) {
     // Half of an "R" above and left of the surface.
     EXPECT_EQ(printed("R", 4, 4, -2, -3), (std::vector<std::string>{

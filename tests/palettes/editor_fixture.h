@@ -55,10 +55,17 @@ public:
     void restartTestRunTimers() override { calls.push_back("restartTestRunTimers"); }
 };
 
+// A dialog form at `dpi`, as a screen of that density gives it.
+inline std::unique_ptr<DialogForm> dialogAt(HeadlessPlatform& platform, int dpi) {
+    platform.setDialogDpi(dpi);
+    return platform.createDialogForm();
+}
+
 struct EditorRig {
-    explicit EditorRig(int width = 800, int height = 600, std::filesystem::path folder = {})
+    explicit EditorRig(int width = 800, int height = 600, std::filesystem::path folder = {},
+                       int dpi = kStandardDpi)
         : platform(width, height),
-          owned(platform.createDialogForm()),
+          owned(dialogAt(platform, dpi)),
           form(*platform.lastDialog()),
           surface(width, height, kBlack),
           paletteFolder(folder.empty() ? dir.path() : folder) {
@@ -142,9 +149,11 @@ struct EditorRig {
 
     // A press in the middle of slot j's colour box, where the page shows it.
     void pressSwatch(int slot) {
-        const std::vector<SwatchCell> cells = swatchCells(slot, surface.width(), surface.height());
+        const std::vector<SwatchCell> cells =
+            swatchCells(slot, surface.width(), surface.height(), form.dotsPerInch());
         ASSERT_EQ(cells.size(), static_cast<std::size_t>(slot)) << "slot " << slot << " is not shown";
-        form.pressMouse({1, cells.back().x + 42, cells.back().y + 10});
+        const PixelBox& box = cells.back().colourBox;
+        form.pressMouse({1, (box.left + box.right) / 2, (box.top + box.bottom) / 2});
     }
 
     TempDir dir;

@@ -11,7 +11,12 @@
 #include <unistd.h>
 #endif
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -656,6 +661,204 @@ TEST(PaletteEditor, AFileThatVanishedIsReportedAndLeftOffTheList) {
     ASSERT_TRUE(empty.click("Done"));
     EXPECT_EQ(empty.editor->state(), 4);
     EXPECT_EQ(empty.visibleLabels().back(), "There is no palette file to load.");
+}
+
+// ---- At the form's density ------------------------------------------------------------
+
+// A rig at `dpi` on a form as large as `width` x `height` pixels are at the
+// standard density.
+std::unique_ptr<EditorRig> rigAt(int dpi, int width = 1024, int height = 768) {
+    return std::make_unique<EditorRig>(width * dpi / kStandardDpi, height * dpi / kStandardDpi, fs::path(), dpi);
+}
+
+// Whether `big` is `half` with each pixel drawn as two by two.
+::testing::AssertionResult doubled(const Surface& big, const Surface& half) {
+    if (big.width() != 2 * half.width() || big.height() != 2 * half.height())
+        return ::testing::AssertionFailure() << "sizes " << big.width() << " x " << big.height();
+    for (int y = 0; y < big.height(); ++y) {
+        for (int x = 0; x < big.width(); ++x) {
+            if (big.pixelAt(x, y) != half.pixelAt(x / 2, y / 2))
+                return ::testing::AssertionFailure() << "differs at " << x << ", " << y << ": " << big.pixelAt(x, y)
+                                                     << " for " << half.pixelAt(x / 2, y / 2);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Twelve slots with colours, white, a family label of each width and an
+// empty thirteenth: two rows at 1024 pixels.
+std::vector<std::int32_t> mixedPalette() {
+    return {A, -3, B, 16777213, -7, C, -1, 2, -2, 1000007, -4, 44444};
+}
+
+// The same steps at 96 and at 192 dots per inch leave the same page, each
+// pixel doubled: numbers, labels, colour boxes, outlines, the selection's
+// red outline, the shade boxes and the keyboard's ring.
+TEST(PaletteEditorDensity, At192EveryPageIsThePageAt96Doubled) {
+    const auto standard = rigAt(96);
+    const auto dense = rigAt(192);
+    struct Step {
+        const char* name;
+        std::function<void(EditorRig&)> act;
+    };
+    const std::vector<Step> steps = {
+        {"the swatch page", [](EditorRig& r) { ASSERT_TRUE(r.enterEditor()); }},
+        {"arrows move the selection", [](EditorRig& r) {
+             r.editor->keyPressed(Key::Up);
+             r.editor->keyPressed(Key::Left);
+         }},
+        {"a press selects slot 4", [](EditorRig& r) { r.pressSwatch(4); }},
+        {"a shade page", [](EditorRig& r) { ASSERT_TRUE(r.clickMenu("Choose color", "Purple")); }},
+        {"arrows move the ring", [](EditorRig& r) {
+             r.editor->keyPressed(Key::Down);
+             r.editor->keyPressed(Key::Right);
+         }},
+        {"Enter picks the marked shade", [](EditorRig& r) { r.editor->keyPressed(Key::Enter); }},
+        {"another shade page, the ring where it was", [](EditorRig& r) {
+             ASSERT_TRUE(r.clickMenu("Choose non-color", "Grey"));
+         }},
+    };
+    for (EditorRig* r : {standard.get(), dense.get()}) r->setPalette(mixedPalette(), 13);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(*standard);
+        step.act(*dense);
+        ASSERT_EQ(dense->editor->state(), standard->editor->state());
+        EXPECT_TRUE(doubled(dense->surface, standard->surface));
+    }
+    EXPECT_EQ(dense->palette(), standard->palette());
+    EXPECT_EQ(dense->palcolors[4], static_cast<std::int32_t>(shadeColour(kShadePurple, 11)));
+}
+
+// A press at the middle of a box at the form's density picks what the
+// same press picks at the standard density; the box's own corners pick it
+// too, the pixel beyond them does not.
+TEST(PaletteEditorDensity, PressesPickWhatTheyPickAt96) {
+    for (const int dpi : {144, 192}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dots per inch");
+        const auto rig = rigAt(dpi);
+        const int width = rig->surface.width();
+        const auto scaled = [dpi](int standard) { return standard * dpi / kStandardDpi; };
+
+        const std::array<ShadeBox, 20> standardBoxes = shadeBoxes(1024);
+        const std::array<ShadeBox, 20> boxes = shadeBoxes(width, dpi);
+        for (const ShadeBox& b : standardBoxes) {
+            SCOPED_TRACE("shade " + std::to_string(b.entry));
+            const int x = scaled((b.left + b.right + 1) / 2);
+            const int y = scaled((b.top + b.bottom + 1) / 2);
+            EXPECT_EQ(shadeAt(x, y, width, dpi), b.entry);
+            const ShadeBox& at = boxes[static_cast<std::size_t>(b.entry - 1)];
+            EXPECT_EQ(shadeAt(at.left, at.top, width, dpi), b.entry);
+            EXPECT_EQ(shadeAt(at.right, at.bottom, width, dpi), b.entry);
+            EXPECT_EQ(shadeAt(at.right + 1, y, width, dpi), std::nullopt);
+            EXPECT_EQ(shadeAt(x, at.top - 1, width, dpi), std::nullopt);
+        }
+        // Through the editor: a press at the middle of shade 12's box.
+        rig->setPalette({A}, 2);
+        ASSERT_TRUE(rig->enterEditor());
+        ASSERT_TRUE(rig->clickMenu("Choose color", "Blue"));
+        const ShadeBox& twelve = standardBoxes[11];
+        rig->form.pressMouse({1, scaled(twelve.left + 40), scaled(twelve.top + 16)});
+        EXPECT_EQ(rig->palette(), (std::vector<std::int32_t>{A, static_cast<std::int32_t>(shadeColour(kShadeBlue, 12))}));
+
+        // Slots: the middle of each colour box selects its slot; the
+        // outline's corners select it, the pixel beyond them nothing.
+        rig->setPalette(mixedPalette(), 13);
+        const std::vector<SwatchCell> standardCells = swatchCells(13, 1024, 768);
+        const std::vector<SwatchCell> cells = swatchCells(13, width, rig->surface.height(), dpi);
+        ASSERT_EQ(cells.size(), standardCells.size());
+        for (const SwatchCell& c : standardCells) {
+            SCOPED_TRACE("slot " + std::to_string(c.slot));
+            rig->numsquare = c.slot == 1 ? 2 : 1;
+            rig->form.pressMouse({1, scaled(c.x + 42), scaled(c.y + 10)});
+            EXPECT_EQ(rig->numsquare, c.slot);
+            const PixelBox& o = cells[static_cast<std::size_t>(c.slot - 1)].outline;
+            const int h = rig->surface.height();
+            EXPECT_EQ(swatchAt(o.left, o.top, 13, width, h, dpi), c.slot);
+            EXPECT_EQ(swatchAt(o.right, o.bottom, 13, width, h, dpi), c.slot);
+            EXPECT_EQ(swatchAt(o.left - 1, o.top, 13, width, h, dpi), std::nullopt);
+            EXPECT_EQ(swatchAt(o.right, o.bottom + 1, 13, width, h, dpi), std::nullopt);
+        }
+    }
+}
+
+// Every place and size on the drawn pages is the standard one at the
+// form's density, within a pixel; the rows hold as many boxes.
+TEST(PaletteEditorDensity, BoxesAndCellsScaleWithinAPixel) {
+    const auto within = [](int got, double want) { return std::abs(got - want) <= 1.0; };
+    for (const int dpi : {120, 144, 192}) {
+        const double k = dpi / 96.0;
+        const int width = static_cast<int>(1024 * k);
+        const int height = static_cast<int>(768 * k);
+        SCOPED_TRACE(std::to_string(dpi) + " dots per inch");
+        const std::array<ShadeBox, 20> standard = shadeBoxes(1024);
+        const std::array<ShadeBox, 20> boxes = shadeBoxes(width, dpi);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const ShadeBox& s = standard[i];
+            const ShadeBox& b = boxes[i];
+            EXPECT_TRUE(within(b.left, s.left * k) && within(b.top, s.top * k) && within(b.right + 1, (s.right + 1) * k) &&
+                        within(b.bottom + 1, (s.bottom + 1) * k))
+                << "shade " << i + 1 << ": " << b.left << ", " << b.top << " to " << b.right << ", " << b.bottom;
+        }
+        const std::vector<SwatchCell> standardCells = swatchCells(64, 1024, 768);
+        const std::vector<SwatchCell> cells = swatchCells(64, width, height, dpi);
+        ASSERT_EQ(cells.size(), standardCells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            for (const auto& [b, s] : {std::pair{cells[i].outline, standardCells[i].outline},
+                                       std::pair{cells[i].colourBox, standardCells[i].colourBox}}) {
+                EXPECT_TRUE(within(b.left, s.left * k) && within(b.top, s.top * k) &&
+                            within(b.right + 1, (s.right + 1) * k) && within(b.bottom + 1, (s.bottom + 1) * k))
+                    << "slot " << i + 1 << ": " << b.left << ", " << b.top << " to " << b.right << ", " << b.bottom;
+            }
+        }
+    }
+}
+
+// The places of the shown controls, in pixels at the form's density.
+std::vector<PixelPlace> shownControls(const HeadlessDialogForm& form) {
+    std::vector<PixelPlace> places;
+    const auto add = [&](const auto* control) {
+        if (control != nullptr && control->visible()) places.push_back(pixelPlace(control->place(), form.dotsPerInch()));
+    };
+    for (const auto& c : form.controls()) {
+        add(dynamic_cast<const HeadlessLabel*>(c.get()));
+        add(dynamic_cast<const HeadlessButton*>(c.get()));
+        add(dynamic_cast<const HeadlessTextField*>(c.get()));
+        add(dynamic_cast<const HeadlessListBox*>(c.get()));
+    }
+    return places;
+}
+
+// The first pixel drawn on the page (not the page's white) that a shown
+// control covers; nothing when none is.
+std::optional<std::pair<int, int>> drawnUnderAControl(const EditorRig& rig) {
+    for (const PixelPlace& p : shownControls(rig.form)) {
+        for (int y = p.top; y < p.top + p.height; ++y)
+            for (int x = p.left; x < p.left + p.width; ++x)
+                if (rig.surface.contains(x, y) && rig.surface.pixelAt(x, y) != kWhite) return std::pair{x, y};
+    }
+    return std::nullopt;
+}
+
+// Nothing drawn runs under a caption or a button: a full palette of 64
+// slots (8 rows on the smaller form), a shade page with the ring on the
+// first shade, next to the prompt.
+TEST(PaletteEditorDensity, NothingDrawnRunsUnderACaptionOrAButton) {
+    struct Case {
+        int dpi, width, height;
+    };
+    for (const Case& c : {Case{96, 800, 600}, Case{144, 800, 600}, Case{192, 800, 600}, Case{192, 1024, 768}}) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dots per inch, " + std::to_string(c.width));
+        const auto rig = rigAt(c.dpi, c.width, c.height);
+        rig->setPalette(fullPalette(), 64);
+        ASSERT_TRUE(rig->enterEditor());
+        ASSERT_EQ(swatchCells(64, rig->surface.width(), rig->surface.height(), c.dpi).size(), 64u);
+        EXPECT_EQ(shownControls(rig->form).size(), 5u);  // the caption and four buttons
+        EXPECT_EQ(drawnUnderAControl(*rig), std::nullopt);
+        ASSERT_TRUE(rig->clickMenu("Choose color", "Blue"));
+        EXPECT_EQ(shownControls(rig->form).size(), 1u);  // the prompt
+        EXPECT_EQ(drawnUnderAControl(*rig), std::nullopt);
+    }
 }
 
 // ---- The keyboard ------------------------------------------------------------------
