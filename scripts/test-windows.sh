@@ -124,9 +124,32 @@ for i in "${!settings[@]}"; do
       [ "$ext" = png ] && size=256x256
       linux_out=$work/linux-$i-$seed.$ext
       windows_out=$work/windows-$i-$seed.$ext
-      PLORVANE_HOME=$folder "$linux_plorvane" --render "$linux_out" --size $size --seed $seed
-      PLORVANE_HOME=$(winepath -w "$folder") timeout 120 "$wine" "$build_dir/plorvane.scr" \
-        --render "$(winepath -w "$windows_out")" --size $size --seed $seed
+      if ! PLORVANE_HOME=$folder "$linux_plorvane" --render "$linux_out" --size $size --seed $seed; then
+        echo "FAILED: settings $i, seed $seed, $ext: the Linux render failed"
+        status=1
+        continue
+      fi
+      # A failed Windows render is said with its status; it gets a second
+      # start only when it wrote nothing and said nothing (Wine's own start
+      # failing), never for a picture that differs.
+      windows_status=0
+      for attempt in 1 2; do
+        rm -f "$windows_out"
+        windows_status=0
+        PLORVANE_HOME=$(winepath -w "$folder") timeout 120 "$wine" "$build_dir/plorvane.scr" \
+          --render "$(winepath -w "$windows_out")" --size $size --seed $seed 2>"$work/render.err" ||
+          windows_status=$?
+        [ "$attempt" = 1 ] && [ "$windows_status" -ne 0 ] && [ ! -s "$windows_out" ] &&
+          ! grep -q '^plorvane:' "$work/render.err" || break
+        echo "note: settings $i, seed $seed, $ext: Wine ended with status $windows_status and no picture; once more"
+        wineserver -k 2>/dev/null || true
+      done
+      if [ "$windows_status" -ne 0 ]; then
+        echo "FAILED: settings $i, seed $seed, $ext: the Windows render ended with status $windows_status"
+        grep -v 'wine32\|multiarch\|dpkg --add\|apt-get install\|winediag\|systray' "$work/render.err" | head -n 5 || true
+        status=1
+        continue
+      fi
       if ! cmp -s "$linux_out" "$windows_out"; then
         echo "FAILED: settings $i, seed $seed, $ext: Windows and Linux pictures differ"
         status=1
