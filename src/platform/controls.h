@@ -135,6 +135,27 @@ inline bool textEditAllowed(TextKind kind, std::string_view before, std::string_
     return before.substr(before.size() - (after.size() - head)) == after.substr(head);
 }
 
+// Where an edit turned `before` into `after`: the bytes `from` to `to` of
+// `before` gave way to `inserted`, with both ends on whole UTF-8 sequences.
+struct TextEdit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string inserted;
+};
+
+inline TextEdit textEditBetween(std::string_view before, std::string_view after) {
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    while (head > 0 && head < after.size() && continuation(after[head])) --head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && continuation(after[after.size() - tail])) --tail;
+    return {head, before.size() - tail, std::string(after.substr(head, after.size() - head - tail))};
+}
+
 // A paste into a field of this kind that holds at most `maxLength`
 // characters (0: no limit): `pasted` put in place of the bytes `from` to
 // `to` of `before`. The field keeps the longest start of the paste that

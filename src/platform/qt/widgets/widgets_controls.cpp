@@ -95,17 +95,9 @@ public:
         // keeps what fits of it (pasteInto), and says what it left out.
         const std::string was = toStdString(before);
         const std::string now = toStdString(input);
-        std::size_t head = 0;
-        while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
-        while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
-        std::size_t tail = 0;
-        while (tail < was.size() - head && tail < now.size() - head &&
-               was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-            ++tail;
-        while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
-        const std::string pasted = now.substr(head, now.size() - head - tail);
-        if (utf8Length(pasted) > 1) {
-            const PasteOutcome outcome = pasteInto(kind, limit, was, head, was.size() - tail, pasted);
+        const TextEdit edit = textEditBetween(was, now);
+        if (utf8Length(edit.inserted) > 1) {
+            const PasteOutcome outcome = pasteInto(kind, limit, was, edit.from, edit.to, edit.inserted);
             if (onPaste) onPaste(outcome.note);
             if (!outcome.text) return Invalid;
             input = toQString(*outcome.text);

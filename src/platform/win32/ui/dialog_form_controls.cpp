@@ -233,17 +233,9 @@ void NativeTextField::notified(WORD code) {
     if (!programSets_) {
         // More than one character put in at once is a paste: the field
         // keeps what fits of it (pasteInto).
-        std::size_t head = 0;
-        while (head < seen_.size() && head < now.size() && seen_[head] == now[head]) ++head;
-        while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
-        std::size_t tail = 0;
-        while (tail < seen_.size() - head && tail < now.size() - head &&
-               seen_[seen_.size() - 1 - tail] == now[now.size() - 1 - tail])
-            ++tail;
-        while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
-        const std::string pasted = now.substr(head, now.size() - head - tail);
-        if (utf8Length(pasted) > 1) {
-            const PasteOutcome outcome = pasteInto(kind_, maxLength_, seen_, head, seen_.size() - tail, pasted);
+        const TextEdit edit = textEditBetween(seen_, now);
+        if (utf8Length(edit.inserted) > 1) {
+            const PasteOutcome outcome = pasteInto(kind_, maxLength_, seen_, edit.from, edit.to, edit.inserted);
             if (outcome.text && *outcome.text != now) {
                 // The control tells of the new text at once; that notice
                 // takes it and runs the change handler.
