@@ -56,8 +56,8 @@ public:
     }
     void deallocate(T* p, std::size_t n) noexcept { source_->release(p, n * sizeof(T)); }
     // A pixel made without a value keeps what its memory holds: surfaces ask
-    // for that only of blocks that come zero-filled, so that a page nobody
-    // draws on is never written.
+    // for that only where they paint every pixel right after, or of blocks
+    // that come zero-filled, so that a page nobody draws on is never written.
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

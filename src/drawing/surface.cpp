@@ -18,7 +18,10 @@ Surface::Surface(int width, int height, Colour background)
 void Surface::resize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    // Pixels made here keep what their memory holds until clear() paints
+    // them all, so the rows are written once.
+    pixels_.clear();
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     clear();
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "drawing/surface.h"
 #include "files/text_file.h"
@@ -22,15 +24,14 @@ constexpr std::int64_t kMaxSide = 16384;
 
 std::size_t rowBytes(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
 
-void put16(std::string& out, unsigned v) {
-    out.push_back(static_cast<char>(v & 0xFFu));
-    out.push_back(static_cast<char>((v >> 8) & 0xFFu));
+// Little-endian fields, written at `p`; each returns the byte after it.
+char* put16(char* p, unsigned v) {
+    p[0] = static_cast<char>(v & 0xFFu);
+    p[1] = static_cast<char>((v >> 8) & 0xFFu);
+    return p + 2;
 }
 
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, v & 0xFFFFu);
-    put16(out, v >> 16);
-}
+char* put32(char* p, std::uint32_t v) { return put16(put16(p, v & 0xFFFFu), v >> 16); }
 
 std::uint32_t get32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -48,34 +49,39 @@ bool saveBmp(const Surface& surface, const std::filesystem::path& path) {
     const std::size_t imageBytes = stride * static_cast<std::size_t>(h);
     const std::size_t offset = kFileHeaderBytes + kInfoHeaderBytes;
 
-    std::string out;
-    out.reserve(offset + imageBytes);
-    out += "BM";
-    put32(out, static_cast<std::uint32_t>(offset + imageBytes));
-    put32(out, 0);  // reserved
-    put32(out, static_cast<std::uint32_t>(offset));
-    put32(out, kInfoHeaderBytes);
-    put32(out, static_cast<std::uint32_t>(w));
-    put32(out, static_cast<std::uint32_t>(h));  // positive: bottom row first
-    put16(out, 1);                              // planes
-    put16(out, 24);                             // bits per pixel
-    put32(out, 0);                              // no compression
-    put32(out, static_cast<std::uint32_t>(imageBytes));
-    put32(out, 3780);  // 96 dots per inch, as pixels per metre
-    put32(out, 3780);
-    put32(out, 0);  // colours used
-    put32(out, 0);  // important colours
+    // One buffer of the file's size, every byte of it written once below
+    // (rows straight from the surface, their padding zeroed).
+    const std::size_t fileBytes = offset + imageBytes;
+    const std::unique_ptr<char[]> file(new char[fileBytes]);
+    char* p = file.get();
+    *p++ = 'B';
+    *p++ = 'M';
+    p = put32(p, static_cast<std::uint32_t>(fileBytes));
+    p = put32(p, 0);  // reserved
+    p = put32(p, static_cast<std::uint32_t>(offset));
+    p = put32(p, kInfoHeaderBytes);
+    p = put32(p, static_cast<std::uint32_t>(w));
+    p = put32(p, static_cast<std::uint32_t>(h));  // positive: bottom row first
+    p = put16(p, 1);                              // planes
+    p = put16(p, 24);                             // bits per pixel
+    p = put32(p, 0);                              // no compression
+    p = put32(p, static_cast<std::uint32_t>(imageBytes));
+    p = put32(p, 3780);  // 96 dots per inch, as pixels per metre
+    p = put32(p, 3780);
+    p = put32(p, 0);  // colours used
+    p = put32(p, 0);  // important colours
 
+    const std::size_t padding = stride - static_cast<std::size_t>(w) * 3;
     for (int y = h - 1; y >= 0; --y) {
         const Colour* r = surface.row(y);
         for (int x = 0; x < w; ++x) {
-            out.push_back(static_cast<char>(blueOf(r[x])));
-            out.push_back(static_cast<char>(greenOf(r[x])));
-            out.push_back(static_cast<char>(redOf(r[x])));
+            *p++ = static_cast<char>(blueOf(r[x]));
+            *p++ = static_cast<char>(greenOf(r[x]));
+            *p++ = static_cast<char>(redOf(r[x]));
         }
-        out.append(stride - static_cast<std::size_t>(w) * 3, '\0');
+        for (std::size_t i = 0; i < padding; ++i) *p++ = '\0';
     }
-    return writeFileAtomically(path, out);
+    return writeFileAtomically(path, std::string_view(file.get(), fileBytes));
 }
 
 std::optional<Surface> loadBmp(const std::filesystem::path& path) {

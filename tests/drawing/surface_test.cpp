@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -364,6 +365,25 @@ TEST(Surface, ABlackSurfaceInUsedMemoryIsBlackEverywhere) {
         std::size_t black = 0;
         for (const Colour c : surface.pixels()) black += c == kBlack;
         EXPECT_EQ(black, std::size_t{100} * 100);
+    }
+}
+
+// A resize paints every pixel of the new size in the background, whether it
+// grows the surface, shrinks it or keeps its size, over pixels drawn before.
+TEST(Surface, AResizedSurfaceIsItsBackgroundEverywhere) {
+    const struct {
+        int width, height;
+    } sizes[] = {{40, 30}, {20, 10}, {64, 64}, {1, 1}, {0, 5}};
+    Surface surface(40, 30, packColour(1, 2, 3));
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        surface.filledBox(0, 0, 100, 100, packColour(200, 100, 50));
+        surface.setPixelAt(0, 0, kWhite);
+        surface.resize(size.width, size.height);
+        ASSERT_EQ(surface.pixels().size(), static_cast<std::size_t>(size.width) * size.height);
+        std::size_t background = 0;
+        for (const Colour c : surface.pixels()) background += c == packColour(1, 2, 3);
+        EXPECT_EQ(background, surface.pixels().size());
     }
 }
 

@@ -906,7 +906,9 @@ TEST(PaletteEditorKeys, ArrowsMoveTheShadeMarkAndEnterOrSpacePicksTheMarkedShade
         for (const Key k : c.arrows) EXPECT_TRUE(rig.editor->keyPressed(k));
         EXPECT_EQ(rig.editor->markedShade(), c.marked);
         EXPECT_TRUE(markedAround(rig.surface, c.marked));
-        if (c.marked != 1) EXPECT_FALSE(markedAround(rig.surface, 1));
+        if (c.marked != 1) {
+            EXPECT_FALSE(markedAround(rig.surface, 1));
+        }
         // Enter in one half of the cases, Space in the other: a pick as a
         // press on that shade makes it.
         ASSERT_TRUE(rig.editor->keyPressed(i % 2 == 0 ? Key::Enter : Key::Space));
