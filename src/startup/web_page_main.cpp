@@ -64,9 +64,9 @@ const char* plorvane_draw_picture(const char* query, const char* canvasId, int w
     const WebPageRead read = readWebPageQuery(query);
     SeededRandom random(seedOf(read.settings));
     const DisplaySettings settings = webPageDisplaySettings(read.settings, random);
-    const RenderedPicture rendered = renderFirstPicture(settings, std::max(width, 1), std::max(height, 1), random, {});
+    RenderedPicture rendered = renderFirstPicture(settings, std::max(width, 1), std::max(height, 1), random, {});
     answer = rendered.picture ? "" : rendered.error;
-    if (rendered.picture) showSurfaceOnCanvas(canvasId, *rendered.picture);
+    if (rendered.picture) showSurfaceOnCanvas(canvasId, std::move(*rendered.picture));
     return answer.c_str();
 }
 

@@ -197,7 +197,9 @@ EM_JS(void, js_canvas_show, (const char* id, const std::uint8_t* pixels, int w, 
   if (!canvas) return;
   canvas.width = w;
   canvas.height = h;
-  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.subarray(pixels, pixels + w * h * 4)), w, h), 0, 0);
+  // A view of the module's memory, not a copy: the browser copies it once,
+  // into the canvas.
+  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h), 0, 0);
 });
 
 EM_JS(void, js_show_ended, (int status), {
@@ -568,9 +570,16 @@ void WebPlatform::quit(int status) {
         0, call);
 }
 
-void showSurfaceOnCanvas(const std::string& canvasId, const Surface& surface) {
-    const std::vector<std::uint32_t> pixels = rgba(surface, 0, 0, surface.width(), surface.height());
-    js_canvas_show(canvasId.c_str(), bytes(pixels), surface.width(), surface.height());
+void showSurfaceOnCanvas(const std::string& canvasId, Surface&& surface) {
+    // The pixels become the canvas's bytes where they are (red, green, blue
+    // and an opaque alpha), the surface used up: no second picture-sized
+    // buffer to write, which costs more than the conversion.
+    const int w = surface.width(), h = surface.height();
+    for (int y = 0; y < h; ++y) {
+        Colour* row = surface.row(y);
+        for (int x = 0; x < w; ++x) row[x] = (row[x] & Surface::kColourMask) | 0xFF000000u;
+    }
+    js_canvas_show(canvasId.c_str(), reinterpret_cast<const std::uint8_t*>(surface.row(0)), w, h);
 }
 
 void tellPageShowEnded(int status) { js_show_ended(status); }

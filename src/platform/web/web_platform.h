@@ -109,8 +109,9 @@ private:
     std::function<void()> closeRequester_;
 };
 
-// Shows `surface` on the page's canvas element `canvasId`, sized to it.
-void showSurfaceOnCanvas(const std::string& canvasId, const Surface& surface);
+// Shows `surface` on the page's canvas element `canvasId`, sized to it. The
+// surface is used up: its pixels are turned into the canvas's bytes.
+void showSurfaceOnCanvas(const std::string& canvasId, Surface&& surface);
 // Tells the page's script that a run ended (Module.onShowEnded(status)).
 void tellPageShowEnded(int status);
 // Shows one line on the page (Module.onReport) and in the browser's console.
