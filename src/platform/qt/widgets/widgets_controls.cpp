@@ -57,11 +57,13 @@ WidgetButton::WidgetButton(QWidget* parent, const EventGate& gate)
 void WidgetButton::setCaption(const std::string& caption) {
     caption_ = caption;
     widget_->setText(toQString(caption));
+    refreshKind(*widget_);
 }
 
 // ---- Label ----
 
-WidgetLabel::WidgetLabel(QWidget* parent, const EventGate& gate) : WidgetControl(makeWidget<QLabel>(parent), gate) {
+WidgetLabel::WidgetLabel(QWidget* parent, const EventGate& gate)
+    : WidgetControl(makeWidget<CaptionLabel>(parent), gate) {
     widget_->setTextFormat(Qt::PlainText);
     widget_->setWordWrap(true);
     widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -70,9 +72,8 @@ WidgetLabel::WidgetLabel(QWidget* parent, const EventGate& gate) : WidgetControl
 
 void WidgetLabel::setCaption(const std::string& caption) {
     caption_ = caption;
-    const QString text = toQString(caption);
-    widget_->setFont(fittedFont(*widget_->parentWidget(), widget_->contentsRect(), text));
-    widget_->setText(text);
+    widget_->setText(toQString(caption));
+    refreshKind(*widget_);
 }
 
 void WidgetLabel::setBackground(Colour colour) {
@@ -221,6 +222,7 @@ WidgetCheckBox::WidgetCheckBox(QWidget* parent, const EventGate& gate)
 void WidgetCheckBox::setCaption(const std::string& caption) {
     caption_ = caption;
     widget_->setText(toQString(caption));
+    refreshKind(*widget_);
 }
 
 void WidgetCheckBox::setBackground(Colour colour) {
@@ -254,6 +256,7 @@ void WidgetOptionButton::tabToSelected() {
 void WidgetOptionButton::setCaption(const std::string& caption) {
     caption_ = caption;
     widget_->setText(toQString(caption));
+    refreshKind(*widget_);
 }
 
 void WidgetOptionButton::setBackground(Colour colour) {
