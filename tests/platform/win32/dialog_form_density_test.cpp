@@ -207,6 +207,29 @@ TEST_F(DialogDensity, AMoveToAMonitorOfTwiceTheDensityLaysTheFormOutAgainAndBack
     EXPECT_EQ(resizes, 2);
 }
 
+// The shown captions of one kind are shown in one font, the one in which
+// the longest fits: a neighbour is never larger than the rest of its kind.
+// A hidden caption no longer counts, and another kind keeps its own font.
+TEST_F(DialogDensity, CaptionsOfOneKindShareTheFontTheirLongestFitsIn) {
+    const int full = fontHeight(*roomy);
+    CheckBox& crowded = form->addCheckBox({9600, 7560, 1215, 495});
+    crowded.setCaption("Smoothness is random whenever a picture is made anew");
+    CheckBox& roomyToo = form->addCheckBox({9600, 8160, 1215, 495});
+    roomyToo.setCaption("Size is random");
+    CheckBox& first = *static_cast<CheckBox*>(controls[2]);
+
+    ASSERT_LT(fontHeight(crowded), full) << "the long caption needs a smaller font";
+    EXPECT_EQ(fontHeight(roomyToo), fontHeight(crowded));
+    EXPECT_EQ(fontHeight(first), fontHeight(crowded));
+    EXPECT_EQ(fontHeight(*controls[5]), full) << "a button is of another kind";
+
+    crowded.setVisible(false);
+    EXPECT_GT(fontHeight(roomyToo), fontHeight(crowded));
+    EXPECT_EQ(fontHeight(roomyToo), fontHeight(first));
+    crowded.setVisible(true);
+    EXPECT_EQ(fontHeight(roomyToo), fontHeight(crowded));
+}
+
 TEST_F(DialogDensity, PictureWindowsKeepTheirPlaceInScreenPixels) {
     std::unique_ptr<PictureWindow> picture = form->createPictureWindow();
     picture->move(201, 97);

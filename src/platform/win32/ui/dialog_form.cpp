@@ -1,6 +1,7 @@
 #include "platform/win32/ui/dialog_form.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/screen_density.h"
 
@@ -438,28 +439,31 @@ void NativeDialogForm::onDpiChanged(int dpi, const RECT& suggested) {
     gate_.run(resized_);
 }
 
-HFONT NativeDialogForm::captionFont(const std::wstring& caption, SIZE room) {
+HFONT NativeDialogForm::fontOfHeight(int height) {
+    const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
+    if (height <= 0 || height >= fullHeight) return font_;
+    HFONT& smaller = smallerFonts_[height];
+    if (!smaller) {
+        LOGFONTW description = fontDescription_;
+        description.lfHeight = -height;
+        description.lfWidth = 0;
+        smaller = ::CreateFontIndirectW(&description);
+    }
+    return smaller ? smaller : font_;
+}
+
+int NativeDialogForm::captionHeight(const std::wstring& caption, SIZE room) {
     const int kSmallestHeight = scaledPixels(8, dpi_);
     const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
-    if (caption.empty() || !window_ || fullHeight <= kSmallestHeight) return font_;
+    if (caption.empty() || !window_ || fullHeight <= kSmallestHeight) return 0;
     const HDC dc = ::GetDC(window_);
-    if (!dc) return font_;
+    if (!dc) return 0;
     const HGDIOBJ before = ::GetCurrentObject(dc, OBJ_FONT);
-    HFONT chosen = font_;
+    int chosen = 0;
     for (int height = fullHeight; height >= kSmallestHeight; --height) {
-        HFONT font = font_;
-        if (height < fullHeight) {
-            HFONT& smaller = smallerFonts_[height];
-            if (!smaller) {
-                LOGFONTW description = fontDescription_;
-                description.lfHeight = -height;
-                description.lfWidth = 0;
-                smaller = ::CreateFontIndirectW(&description);
-            }
-            if (!smaller) break;
-            font = smaller;
-        }
-        chosen = font;
+        const HFONT font = fontOfHeight(height);
+        if (height < fullHeight && font == font_) break;  // no smaller font to be had
+        chosen = height < fullHeight ? height : 0;
         ::SelectObject(dc, font);
         RECT needed{0, 0, room.cx, 0};
         ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed, DT_CALCRECT | DT_WORDBREAK);
@@ -472,6 +476,22 @@ HFONT NativeDialogForm::captionFont(const std::wstring& caption, SIZE room) {
     ::SelectObject(dc, before);
     ::ReleaseDC(window_, dc);
     return chosen;
+}
+
+void NativeDialogForm::fitKind(const ControlWindow& control) {
+    const std::type_info& kind = typeid(control);
+    // The smallest height any shown caption of the kind needs; 0 counts as
+    // the largest (the font as it is).
+    int height = 0;
+    for (const auto& [child, other] : byWindow_) {
+        if (typeid(*other) != kind || !other->showsFittedCaption()) continue;
+        const int needs = other->fittedHeight();
+        if (needs > 0 && (height == 0 || needs < height)) height = needs;
+    }
+    const HFONT font = fontOfHeight(height);
+    for (const auto& [child, other] : byWindow_) {
+        if (typeid(*other) == kind && other->showsFittedCaption()) other->showCaptionFont(font);
+    }
 }
 
 UINT NativeDialogForm::registerMenuItem(NativeMenuItem& item) {

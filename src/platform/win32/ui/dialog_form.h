@@ -96,7 +96,11 @@ private:
     void releaseFocus(HWND control) override;
     void moveFocus(HWND from, bool backwards) override;
     void focusChanged(HWND control, bool hasFocus) override;
-    HFONT captionFont(const std::wstring& caption, SIZE room) override;
+    int captionHeight(const std::wstring& caption, SIZE room) override;
+    void fitKind(const ControlWindow& control) override;
+    // The controls' font at a character height of `height` pixels (0: as
+    // it is).
+    HFONT fontOfHeight(int height);
     HMENU menuBar() const override { return bar_; }
     const std::vector<std::unique_ptr<NativeMenuItem>>& barMenus() const override { return menus_; }
     UINT registerMenuItem(NativeMenuItem& item) override;

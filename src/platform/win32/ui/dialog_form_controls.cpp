@@ -85,10 +85,13 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ControlWindow::showWindow(bool visible) {
+    const bool changed = visible_ != visible;
     visible_ = visible;
     if (!window_) return;
     if (!visible) owner_.releaseFocus(window_);
     ::ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+    // A caption shown or hidden can change the font of its whole kind.
+    if (changed && fitted_) owner_.fitKind(*this);
 }
 
 void ControlWindow::enableWindow(bool enabled) {
@@ -117,13 +120,21 @@ void ControlWindow::fitCaption() {
     ::GetClientRect(window_, &client);
     const SIZE room{std::max<LONG>(1, client.right - scaledPixels(fittedInset_.cx, dpi)),
                     std::max<LONG>(1, client.bottom - scaledPixels(fittedInset_.cy, dpi))};
-    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.captionFont(text, room)), FALSE);
+    fittedHeight_ = owner_.captionHeight(text, room);
     ::SetWindowTextW(window_, text.c_str());
+    owner_.fitKind(*this);
+}
+
+void ControlWindow::showCaptionFont(HFONT font) {
+    if (!window_ || font == captionFont_) return;
+    captionFont_ = font;
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void ControlWindow::densityChanged(HFONT font) {
     if (!window_) return;
     if (fitted_) {
+        captionFont_ = nullptr;  // the fonts of the old density are gone
         fitCaption();
     } else {
         ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);

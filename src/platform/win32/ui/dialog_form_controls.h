@@ -20,6 +20,8 @@ namespace plorvane::win32 {
 
 using EventGate = plorvane::EventGate<DialogHost>;
 
+class ControlWindow;
+
 // What a control needs of its form.
 class ControlOwner {
 public:
@@ -36,9 +38,14 @@ public:
     virtual void moveFocus(HWND from, bool backwards) = 0;
     // The control got the keyboard (or lost it: `hasFocus` false).
     virtual void focusChanged(HWND control, bool hasFocus) = 0;
-    // The controls' font, made smaller (down to a floor) until `caption`,
-    // wrapped at word breaks, fits `room` (pixels).
-    virtual HFONT captionFont(const std::wstring& caption, SIZE room) = 0;
+    // The character height (pixels) to which the controls' font is made
+    // smaller (down to a floor) for `caption`, wrapped at word breaks, to
+    // fit `room` (pixels); 0 when it fits in the controls' font as it is.
+    virtual int captionHeight(const std::wstring& caption, SIZE room) = 0;
+    // The captions of one kind (one class of control) shown on the form are
+    // shown in one font: the one in which every one of them fits. Called
+    // when `control`'s caption, its room or whether it is shown changed.
+    virtual void fitKind(const ControlWindow& control) = 0;
     // The density the controls are laid out at.
     virtual int dotsPerInch() const = 0;
 };
@@ -59,8 +66,14 @@ public:
     // on `dc`; null when the control keeps the system's colours.
     virtual HBRUSH backgroundBrush(HDC /*dc*/) { return nullptr; }
     // The form was laid out at another density, the window is at its new
-    // place: it shows `font`, or a caption the font that fits it anew.
+    // place: it shows `font`, or a caption is fitted anew.
     void densityChanged(HFONT font);
+    // Whether the control shows a caption fitted to its room, and the
+    // character height it alone would need (0: the controls' font).
+    bool showsFittedCaption() const { return window_ && fitted_ && visible_; }
+    int fittedHeight() const { return fittedHeight_; }
+    // Shows the caption in `font`, the font of its kind.
+    void showCaptionFont(HFONT font);
 
 protected:
     void showWindow(bool visible);
@@ -90,7 +103,8 @@ private:
     static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Shows the caption last set in the font that fits it.
+    // Measures the caption last set against its room, shows it, and has
+    // its kind fitted again.
     void fitCaption();
 
     HWND window_;
@@ -99,6 +113,8 @@ private:
     bool fitted_ = false;
     std::wstring fittedCaption_;
     SIZE fittedInset_{0, 0};
+    int fittedHeight_ = 0;
+    HFONT captionFont_ = nullptr;  // the font last given to the caption
     bool visible_ = true;
     bool enabled_ = true;
 };
