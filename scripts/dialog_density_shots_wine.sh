@@ -40,7 +40,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # The prefix's own density, put back at the end.
 before=$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null |
-  sed -n 's/.*REG_DWORD[[:space:]]*0x\([0-9a-fA-F]*\).*/\1/p' | tr -d '\r')
+  sed -n 's/.*REG_DWORD[[:space:]]*0x\([0-9a-fA-F]*\).*/\1/p' | tr -d '\r' || true)  # none in a new prefix
 wineserver -w
 restore() {
   if [ -n "$before" ]; then
