@@ -31,7 +31,8 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-wayland fontconfig fonts-dejavu-core
 )
 # The tests and benchmarks: the test and benchmark libraries; for the
-# end-to-end tests a private X server, xdotool for input, the XFIXES headers
+# end-to-end tests a private X server, xdotool for input, xclip for a
+# clipboard to paste from, the XFIXES headers
 # for the pointer check, xrandr and Xephyr for two monitors and a screen
 # that changes its size, and the xcb DAMAGE headers for what a moving sprite
 # repaints; the xscreensaver description and the manual page checks;
@@ -49,7 +50,7 @@ run_packages=(
 # xscreensaver's daemon, which --idle leaves the display to.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
+  xvfb xdotool xclip libxfixes-dev x11-xserver-utils xserver-xephyr libxcb-damage0-dev
   xscreensaver
   libtinyxml2-dev man-db
   time x11-utils

@@ -289,6 +289,51 @@ TEST_F(SettingsDialogEndToEnd, LettersInTheSizeFieldDoNotBecomeTheMinimum) {
     EXPECT_EQ(saved.fields.swidth, 200);
 }
 
+// A paste from the clipboard into the size field (three digits at most)
+// keeps the longest start the field can hold, or the field as it was when
+// nothing fits; a yellow note beside the field says what was left out, and
+// a paste that fits whole shows none. Done writes what the field shows. Each
+// case starts from what the one before saved.
+TEST_F(SettingsDialogEndToEnd, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
+    ASSERT_STRNE(PLORVANE_XCLIP_BIN, "") << "xclip is needed for a clipboard";
+    const struct {
+        const char* clipboard;
+        bool note;
+        int saved;
+    } cases[] = {
+        {"123456", true, 123},  // the first three digits
+        {"abc", true, 123},     // nothing fits: the field keeps 123
+        {"2x5", true, 40},      // "2", raised to the smallest size when saved
+        {"77", false, 77},      // fits whole
+    };
+    // The note's yellow just right of the field (which ends at 2040 + 375
+    // twips), above its text.
+    const int noteX = (2040 + 375) / 15 + 8, noteY = 1560 / 15 + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        start();
+        const std::filesystem::path text = dir.path() / "clipboard.txt";
+        ASSERT_TRUE(writeFileAtomically(text, c.clipboard));
+        // xclip owns the clipboard and serves it for as long as it runs.
+        Process clipboard({PLORVANE_XCLIP_BIN, "-selection", "clipboard", "-quiet", text.string()},
+                          {"DISPLAY=" + server.display()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(clickAt(2040 + 60, 1560 + 60));
+        ASSERT_TRUE(keys({"ctrl+a", "ctrl+v"}));
+        if (c.note) {
+            EXPECT_TRUE(areaShows(noteX, noteY, kMarkYellow));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_NE(areaPixel(noteX, noteY), kMarkYellow);
+        }
+        ASSERT_TRUE(keys({"Return"}));
+        ASSERT_EQ(dialog.wait(), std::optional<int>(0));
+        DialogSettings saved;
+        ASSERT_TRUE(readDialogSettings(settingsFile(), saved));
+        EXPECT_EQ(saved.fields.swidth, c.saved);
+    }
+}
+
 // Enter on a focused button presses that button, not Done.
 TEST_F(SettingsDialogEndToEnd, EnterPressesTheFocusedButton) {
     start();

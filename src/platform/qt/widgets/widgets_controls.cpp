@@ -99,7 +99,10 @@ public:
         const TextEdit edit = textEditBetween(was, now);
         if (utf8Length(edit.inserted) > 1) {
             const PasteOutcome outcome = pasteInto(kind, limit, was, edit.from, edit.to, edit.inserted);
-            if (onPaste) onPaste(outcome.note);
+            // Only a note is passed on: the field asks again of the text a
+            // paste left (against the text before it), which fits whole and
+            // must not take the note away. A key or leaving the field does.
+            if (onPaste && !outcome.note.empty()) onPaste(outcome.note);
             if (!outcome.text) return Invalid;
             input = toQString(*outcome.text);
             pos = static_cast<int>(toQString(outcome.text->substr(0, outcome.caret)).size());
@@ -146,13 +149,7 @@ WidgetTextField::WidgetTextField(QWidget* parent, const EventGate& gate)
         gate_.run(change_);
     });
     widget_->installEventFilter(new KeyUpFilter(widget_, [this] { gate_.run(keyUp_); }, [this] { hideNote(); }));
-    limit_->onPaste = [this](const std::string& note) {
-        if (note.empty()) {
-            hideNote();
-        } else {
-            showNote(note);
-        }
-    };
+    limit_->onPaste = [this](const std::string& note) { showNote(note); };
 }
 
 void WidgetTextField::showNote(const std::string& note) {
