@@ -171,6 +171,7 @@ NativeDialogForm::~NativeDialogForm() {
     // The controls' windows and the menus shown on the bar go with it; the
     // wrappers, and the menus taken off, go after.
     if (window_) ::DestroyWindow(window_);
+    if (noteBrush_) ::DeleteObject(noteBrush_);
     for (const auto& [height, font] : smallerFonts_) ::DeleteObject(font);
     if (font_ != systemFont_) ::DeleteObject(font_);
 }
@@ -299,6 +300,12 @@ void NativeDialogForm::onCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT NativeDialogForm::onControlColour(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (note_ && reinterpret_cast<HWND>(lParam) == note_ && noteBrush_) {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        ::SetBkColor(dc, RGB(255, 255, 0));
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(noteBrush_);
+    }
     const auto found = byWindow_.find(reinterpret_cast<HWND>(lParam));
     if (found != byWindow_.end()) {
         if (const HBRUSH brush = found->second->backgroundBrush(reinterpret_cast<HDC>(wParam)))
@@ -393,6 +400,43 @@ void NativeDialogForm::releaseFocus(HWND control) {
     if (focus && (focus == control || ::IsChild(control, focus))) ::SetFocus(window_);
 }
 
+void NativeDialogForm::showNote(HWND control, const std::wstring& note) {
+    if (!window_ || !control) return;
+    if (!note_) {
+        // Not one of the form's controls: no id, no tab stop, no presses.
+        note_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0,
+                                  0, window_, nullptr, host_.instance(), nullptr);
+        if (!note_) return;
+        if (!noteBrush_) noteBrush_ = ::CreateSolidBrush(RGB(255, 255, 0));
+    }
+    ::SendMessageW(note_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SetWindowTextW(note_, note.c_str());
+    SIZE text{0, 0};
+    if (const HDC dc = ::GetDC(note_)) {
+        const HGDIOBJ before = ::SelectObject(dc, font_);
+        ::GetTextExtentPoint32W(dc, note.c_str(), static_cast<int>(note.size()), &text);
+        ::SelectObject(dc, before);
+        ::ReleaseDC(note_, dc);
+    }
+    RECT field;
+    ::GetWindowRect(control, &field);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&field), 2);
+    // Clear of the focus ring around the field, a few pixels of face each
+    // side of the words.
+    const int gap = scaledPixels(kFocusMarkWidth + 3, dpi_);
+    const int pad = scaledPixels(4, dpi_);
+    noteOf_ = control;
+    ::SetWindowPos(note_, HWND_TOP, field.right + gap, field.top, text.cx + 2 * pad,
+                   field.bottom - field.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::InvalidateRect(note_, nullptr, TRUE);
+}
+
+void NativeDialogForm::hideNote(HWND control) {
+    if (!note_ || !noteOf_ || control != noteOf_) return;
+    noteOf_ = nullptr;
+    ::ShowWindow(note_, SW_HIDE);
+}
+
 void NativeDialogForm::useFontAt(int dpi) {
     font_ = systemFont_;
     fontDescription_ = systemFontDescription_;
@@ -411,6 +455,8 @@ void NativeDialogForm::onDpiChanged(int dpi, const RECT& suggested) {
     const int width = suggested.right - suggested.left;
     const int height = suggested.bottom - suggested.top;
     if (dpi != dpi_) {
+        // A note stood beside a field's old place.
+        hideNote(noteOf_);
         const HFONT before = font_;
         dpi_ = dpi;
         useFontAt(dpi_);

@@ -98,6 +98,8 @@ private:
     void focusChanged(HWND control, bool hasFocus) override;
     int captionHeight(const std::wstring& caption, SIZE room) override;
     void fitKind(const ControlWindow& control) override;
+    void showNote(HWND control, const std::wstring& note) override;
+    void hideNote(HWND control) override;
     // The controls' font at a character height of `height` pixels (0: as
     // it is).
     HFONT fontOfHeight(int height);
@@ -140,6 +142,11 @@ private:
     // black edge, a child window above the controls that the pointer passes
     // through.
     HWND focusMark_ = nullptr;
+    // The note beside a field (a STATIC on yellow), made when first shown,
+    // and the field it stands beside while shown.
+    HWND note_ = nullptr;
+    HWND noteOf_ = nullptr;
+    HBRUSH noteBrush_ = nullptr;
 
     OptionGroup options_;
     std::vector<std::unique_ptr<Control>> controls_;

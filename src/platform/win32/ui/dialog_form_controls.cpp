@@ -43,6 +43,7 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC original = original_;
     switch (message) {
         case WM_KEYDOWN:
+            keyPressedOrLeft();
             if (wParam == VK_TAB) {
                 owner_.moveFocus(window, ::GetKeyState(VK_SHIFT) < 0);
                 return 0;
@@ -63,13 +64,18 @@ LRESULT ControlWindow::message(UINT message, WPARAM wParam, LPARAM lParam) {
             // Tab, Enter and Escape did their work as keys; as characters
             // an EDIT would only sound the bell.
             if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
+            if (wParam == 0x01 && selectedAll()) return 0;
             if (wParam >= 0x20 && wParam != 0x7F && refusesCharacter(static_cast<wchar_t>(wParam))) return 0;
             break;
         case WM_SETFOCUS:
             owner_.focusChanged(window, true);
             break;
         case WM_KILLFOCUS:
+            keyPressedOrLeft();
             owner_.focusChanged(window, false);
+            break;
+        case WM_PASTE:
+            if (pasted()) return 0;
             break;
         case WM_NCDESTROY:
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -88,7 +94,10 @@ void ControlWindow::showWindow(bool visible) {
     const bool changed = visible_ != visible;
     visible_ = visible;
     if (!window_) return;
-    if (!visible) owner_.releaseFocus(window_);
+    if (!visible) {
+        owner_.releaseFocus(window_);
+        owner_.hideNote(window_);
+    }
     ::ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
     // A caption shown or hidden can change the font of its whole kind.
     if (changed && fitted_) owner_.fitKind(*this);
@@ -247,6 +256,8 @@ void NativeTextField::notified(WORD code) {
         const TextEdit edit = textEditBetween(seen_, now);
         if (utf8Length(edit.inserted) > 1) {
             const PasteOutcome outcome = pasteInto(kind_, maxLength_, seen_, edit.from, edit.to, edit.inserted);
+            // (A note stands; one that says nothing takes none away.)
+            if (!outcome.note.empty()) showNote(outcome.note);
             if (outcome.text && *outcome.text != now) {
                 // The control tells of the new text at once; that notice
                 // takes it and runs the change handler.
@@ -276,6 +287,60 @@ void NativeTextField::notified(WORD code) {
 }
 
 void NativeTextField::keyReleased() { owner_.gate().run(keyUp_); }
+
+bool NativeTextField::pasted() {
+    const HWND field = window();
+    if (!field || readOnly() || !usable()) return false;
+    // The clipboard's text up to its first line break: a field holds one line.
+    std::wstring clip;
+    if (::IsClipboardFormatAvailable(CF_UNICODETEXT) && ::OpenClipboard(field)) {
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(data))) {
+                clip = text;
+                ::GlobalUnlock(data);
+            }
+        }
+        ::CloseClipboard();
+    }
+    clip = clip.substr(0, clip.find_first_of(L"\r\n"));
+    if (clip.empty()) return true;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring before = wideFromUtf8(windowText());
+    if (start > end || end > before.size()) start = end = static_cast<DWORD>(before.size());
+    const std::string was = utf8FromWide(before);
+    const std::size_t from = utf8FromWide(before.substr(0, start)).size();
+    const std::size_t to = utf8FromWide(before.substr(0, end)).size();
+    const PasteOutcome outcome = pasteInto(kind_, maxLength_, was, from, to, utf8FromWide(clip));
+    if (outcome.text) {
+        // What is kept goes in as the user's edit, in place of the
+        // selection (it fits the limit): one change, which can be undone.
+        const std::wstring kept = wideFromUtf8(outcome.text->substr(from, outcome.caret - from));
+        ::SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.c_str()));
+    }
+    // After the change: the field's check of the kept text finds nothing
+    // to say and must not be what the user sees last.
+    if (outcome.note.empty()) {
+        owner_.hideNote(field);
+    } else {
+        showNote(outcome.note);
+    }
+    return true;
+}
+
+bool NativeTextField::selectedAll() {
+    if (!window()) return false;
+    ::SendMessageW(window(), EM_SETSEL, 0, -1);
+    return true;
+}
+
+void NativeTextField::keyPressedOrLeft() {
+    if (window()) owner_.hideNote(window());
+}
+
+void NativeTextField::showNote(const std::string& note) {
+    if (window() && usable()) owner_.showNote(window(), wideFromUtf8(note));
+}
 
 bool NativeTextField::refusesCharacter(wchar_t character) {
     if (kind_ == TextKind::Any || !window()) return false;

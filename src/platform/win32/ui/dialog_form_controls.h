@@ -48,6 +48,11 @@ public:
     virtual void fitKind(const ControlWindow& control) = 0;
     // The density the controls are laid out at.
     virtual int dotsPerInch() const = 0;
+    // A short note on a yellow face just right of `control`, as high as it,
+    // in place of any note shown before; hideNote takes it away when it is
+    // `control`'s.
+    virtual void showNote(HWND control, const std::wstring& note) = 0;
+    virtual void hideNote(HWND control) = 0;
 };
 
 // One child window of the form. The window goes with the form's window;
@@ -96,6 +101,15 @@ protected:
     // A character typed into the window, before the window takes it: true
     // to refuse it.
     virtual bool refusesCharacter(wchar_t) { return false; }
+    // WM_PASTE to the window, before the window takes it: true when the
+    // control did the paste itself.
+    virtual bool pasted() { return false; }
+    // Ctrl+A typed into the window: true when the control selected all its
+    // text (the system's EDIT only sounds the bell).
+    virtual bool selectedAll() { return false; }
+    // A key went down in the window (before the window or the form sees
+    // it), or the window lost the keyboard.
+    virtual void keyPressedOrLeft() {}
 
     ControlOwner& owner_;
 
@@ -179,8 +193,12 @@ private:
 // The character limit is EM_LIMITTEXT's, which holds for typing alone:
 // text set by the program passes whole. The kind of text is kept for a
 // typed character before the control takes it (the text and its selection
-// stay as they were), and for any other edit (a paste) after the fact: an
-// edit that textEditAllowed refuses is undone before anyone hears of it.
+// stay as they were). A paste (WM_PASTE) is done here, not by the control,
+// which would cut it to the limit unseen: the field takes the longest start
+// of the clipboard's first line that it can hold (pasteInto), and a note
+// beside it says what was left out, until the next key or until the field
+// loses the keyboard. Any other edit is checked after the fact: one that
+// textEditAllowed refuses is undone before anyone hears of it.
 class NativeTextField final : public NativeControl<TextField> {
 public:
     NativeTextField(ControlOwner& owner, HWND window);
@@ -200,8 +218,12 @@ public:
 protected:
     void keyReleased() override;
     bool refusesCharacter(wchar_t character) override;
+    bool pasted() override;
+    bool selectedAll() override;
+    void keyPressedOrLeft() override;
 
 private:
+    void showNote(const std::string& note);
     int maxLength_ = 0;
     TextKind kind_ = TextKind::Any;
     bool programSets_ = false;  // the text being set is the program's
