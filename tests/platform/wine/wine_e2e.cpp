@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +300,67 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
               " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  2  2");
     EXPECT_NE(settings.find("16711680"), std::string::npos) << settings.substr(0, 200);
+}
+
+// A paste from the X clipboard, which Wine hands on to the Windows one, into
+// the size field (three digits at most): the field keeps the longest start
+// it can hold, or stays as it was when nothing fits, and a yellow note just
+// right of it says what was left out; a paste that fits whole shows none.
+// Done writes what the field shows. Each case starts from what the one
+// before saved.
+TEST_F(SaverUnderWine, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
+    ASSERT_STRNE(PLORVANE_XCLIP_BIN, "") << "xclip is needed for a clipboard";
+    const struct {
+        const char* clipboard;
+        bool note;
+        int saved;
+    } cases[] = {
+        {"123456", true, 123},  // the first three digits
+        {"abc", true, 123},     // nothing fits: the field keeps 123
+        {"2x5", true, 40},      // "2", raised to the smallest size when saved
+        {"77", false, 77},      // fits whole
+    };
+    constexpr std::uint32_t kNoteYellow = 0xFFFF00;
+    // The size field at (2040, 1560), 375 x 285 twips; the note starts 6
+    // pixels right of it, clear of the focus ring (3 pixels), at its top.
+    const int noteX = (2040 + 375) / 15 + 9, noteY = 1560 / 15 + 3;
+    const std::filesystem::path text = dir_.path() / "clipboard.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        {
+            std::ofstream out(text, std::ios::binary | std::ios::trunc);
+            out << c.clipboard;
+        }
+        // xclip owns the clipboard and serves it for as long as it runs.
+        Process clipboard({PLORVANE_XCLIP_BIN, "-selection", "clipboard", "-quiet", text.string()},
+                          {"DISPLAY=" + server_->display()});
+        Process dialog = start({"/C"});
+        const int areaTop = dialogAreaTop(dialog);
+        ASSERT_GE(areaTop, 0);
+        const auto pixel = [&](int x, int y) { return server_->pixel(server_->root(), x, areaTop + y); };
+        ASSERT_NE(pixel(noteX, noteY), kNoteYellow) << "a note before any paste";
+        ASSERT_TRUE(server_->xdotool({"mousemove", std::to_string((2040 + 375 / 2) / 15),
+                                      std::to_string(areaTop + (1560 + 285 / 2) / 15), "click", "1"}));
+        ASSERT_TRUE(server_->xdotool({"key", "--delay", "150", "ctrl+a", "ctrl+v"}));
+        if (c.note) {
+            EXPECT_TRUE(waitUntil([&] { return pixel(noteX, noteY) == kNoteYellow; }, 10s))
+                << "no note beside the field: the pixel is " << std::hex << pixel(noteX, noteY);
+            // It stays: nothing after the paste takes it away by itself.
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(pixel(noteX, noteY), kNoteYellow) << "the note went by itself";
+        } else {
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_NE(pixel(noteX, noteY), kNoteYellow) << "a note for a paste that fits whole";
+        }
+        ASSERT_TRUE(server_->xdotool({"key", "Return"}));
+        ASSERT_EQ(dialog.wait(60s), std::optional<int>(0));
+        const std::string settings = readFile(home() / "Plorvane.settings");
+        // The second number of the first line is the size.
+        std::istringstream line(settings.substr(0, settings.find("\r\n")));
+        int detail = 0, size = 0;
+        line >> detail >> size;
+        EXPECT_EQ(size, c.saved) << settings.substr(0, settings.find("\r\n"));
+    }
 }
 
 }  // namespace
