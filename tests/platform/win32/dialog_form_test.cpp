@@ -760,5 +760,126 @@ TEST_F(NativeDialog, AWindowDestroyedUnderTheFormRunsItsGoneHandlerOnce) {
     EXPECT_EQ(gone, 1);
 }
 
+// Puts `text` on the system's clipboard; false when it cannot.
+bool putOnClipboard(HWND owner, const std::wstring& text) {
+    if (!::OpenClipboard(owner)) return false;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool put = false;
+    if (memory) {
+        if (void* to = ::GlobalLock(memory)) {
+            std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(to));
+            ::GlobalUnlock(memory);
+            put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!put) ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
+    return put;
+}
+
+// The note beside a field: the form's one STATIC that is none of its
+// controls, when shown.
+HWND shownNote(HWND form, const std::vector<HWND>& controls) {
+    for (HWND child = ::FindWindowExW(form, nullptr, L"STATIC", nullptr); child;
+         child = ::FindWindowExW(form, child, L"STATIC", nullptr)) {
+        if (std::find(controls.begin(), controls.end(), child) == controls.end() && ::IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
+// A paste (WM_PASTE, as Ctrl+V and Shift+Insert send it) in place of the
+// selection keeps the longest start of the clipboard's first line that the
+// field can hold, as one change with the caret after it, or leaves the field
+// as it was; a yellow note just right of the field says what was left out
+// until the next key.
+TEST_F(NativeDialog, APasteKeepsWhatTheFieldCanHoldAndANoteSaysWhatWasLeftOut) {
+    const struct {
+        TextKind kind;
+        int maxLength;
+        const char* before;
+        DWORD from, to;  // the selection
+        const wchar_t* clipboard;
+        const char* after;  // nullptr: no change
+        DWORD caret;
+        const char* note;  // "": none
+    } cases[] = {
+        {TextKind::Digits, 3, "200", 0, 3, L"123456", "123", 3, "Pasted what fits: 3 characters at most"},
+        {TextKind::Digits, 3, "200", 0, 3, L"abc", nullptr, 0, "Not pasted: digits only"},
+        {TextKind::Digits, 3, "200", 0, 3, L"2x5", "2", 1, "Pasted what fits: digits only"},
+        {TextKind::Digits, 3, "200", 0, 3, L"77", "77", 2, ""},
+        // Into the middle: what follows the selection stays after the kept part.
+        {TextKind::Digits, 0, "1239", 3, 3, L"45x6", "123459", 5, "Pasted what fits: digits only"},
+        {TextKind::Decimal, 0, "", 0, 0, L"7.5.1", "7.5", 3, "Pasted what fits: a number only"},
+        // One line: the clipboard's first.
+        {TextKind::Any, 0, "ab", 2, 2, L"cd\r\nef", "abcd", 4, ""},
+    };
+    std::vector<HWND> controls;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + std::string(" <- ") + win32::utf8FromWide(c.clipboard));
+        TextField& field = form->addTextField({2040, 1560, 375, 285});
+        field.setTextKind(c.kind);
+        field.setMaxLength(c.maxLength);
+        field.setText(c.before);
+        std::vector<std::string> changes;
+        field.setChangeHandler([&] { changes.push_back(field.text()); });
+        const HWND edit = win32::controlWindow(field);
+        controls.push_back(edit);
+        ::SetFocus(edit);
+        ::SendMessageW(edit, EM_SETSEL, c.from, c.to);
+        ASSERT_TRUE(putOnClipboard(window, c.clipboard));
+
+        ::SendMessageW(edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(field.text(), c.after ? c.after : c.before);
+        EXPECT_EQ(changes, c.after ? std::vector<std::string>{c.after} : std::vector<std::string>{});
+        if (c.after) {
+            DWORD start = 0, end = 0;
+            ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, c.caret);
+            EXPECT_EQ(end, c.caret);
+        }
+        const HWND note = shownNote(window, controls);
+        if (*c.note == '\0') {
+            EXPECT_EQ(note, nullptr) << textOf(note);
+            continue;
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(textOf(note), c.note);
+        RECT fieldPlace, notePlace;
+        ::GetWindowRect(edit, &fieldPlace);
+        ::GetWindowRect(note, &notePlace);
+        EXPECT_GT(notePlace.left, fieldPlace.right);
+        EXPECT_EQ(notePlace.top, fieldPlace.top);
+        const HDC dc = ::GetDC(note);
+        const auto brush =
+            reinterpret_cast<HBRUSH>(::SendMessageW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(note)));
+        LOGBRUSH face{};
+        ::GetObjectW(brush, sizeof face, &face);
+        EXPECT_EQ(face.lbColor, RGB(255, 255, 0));
+        ::ReleaseDC(note, dc);
+        // The next key takes the note away.
+        ::SendMessageW(edit, WM_KEYDOWN, VK_END, 1);
+        EXPECT_EQ(shownNote(window, controls), nullptr);
+    }
+}
+
+// Ctrl+A selects the whole text of a field, as a paste over it wants.
+TEST_F(NativeDialog, CtrlASelectsTheWholeTextOfAField) {
+    TextField& field = form->addTextField({2040, 1560, 375, 285});
+    field.setText("1234");
+    const HWND edit = win32::controlWindow(field);
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 2, 2);
+    ::SendMessageW(edit, WM_CHAR, 0x01, 1);
+    DWORD start = 1, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(field.text(), "1234");
+}
+
 }  // namespace
 }  // namespace plorvane

@@ -343,11 +343,13 @@ TEST_F(SaverUnderWine, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
                                       std::to_string(areaTop + (1560 + 285 / 2) / 15), "click", "1"}));
         ASSERT_TRUE(server_->xdotool({"key", "--delay", "150", "ctrl+a", "ctrl+v"}));
         if (c.note) {
-            EXPECT_TRUE(waitUntil([&] { return pixel(noteX, noteY) == kNoteYellow; }, 10s))
-                << "no note beside the field: the pixel is " << std::hex << pixel(noteX, noteY);
+            const bool shown = waitUntil([&] { return pixel(noteX, noteY) == kNoteYellow; }, 10s);
+            EXPECT_TRUE(shown) << "no note beside the field: the pixel is " << std::hex << pixel(noteX, noteY);
             // It stays: nothing after the paste takes it away by itself.
             std::this_thread::sleep_for(1s);
-            EXPECT_EQ(pixel(noteX, noteY), kNoteYellow) << "the note went by itself";
+            if (shown) {
+                EXPECT_EQ(pixel(noteX, noteY), kNoteYellow) << "the note went by itself";
+            }
         } else {
             std::this_thread::sleep_for(1500ms);
             EXPECT_NE(pixel(noteX, noteY), kNoteYellow) << "a note for a paste that fits whole";
