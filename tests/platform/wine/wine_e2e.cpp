@@ -399,7 +399,9 @@ TEST_F(SaverUnderWine, LeftAndRightGoFromOneDropDownToTheNextAndAPickThereRuns) 
     ASSERT_TRUE(openMenu("alt+o", areaTop, resting)) << "Alt+O opened no menu";
     ASSERT_TRUE(keys({"Right", "Return"}));
     ASSERT_TRUE(menusEnd()) << "the menus stayed open after Enter";
+    // (Had Right left the menus, Enter would have been the form's Done.)
     std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(dialog.poll().has_value()) << "the dialog ended: Enter after Right picked nothing";
 
     ASSERT_TRUE(openMenu("alt+p", areaTop, resting)) << "Alt+P opened no menu";
     ASSERT_TRUE(keys({"Left", "h", "t"}));
