@@ -52,11 +52,19 @@ function nativeMs(width, height, rounds = 5) {
 // and the picture alone drawn at 1920 x 1080 in the page, each against the
 // native program's whole run for the same size.
 {
-  const opens = [], draws = [];
+  const opens = [], draws = [], ownParts = [];
   let size = null;
   for (let i = 0; i < 5; ++i) {
     const page = await openPage(browser, server.url, '?seed=3');
     opens.push(await page.evaluate(() => window.plorvanePictureDrawn));
+    // The page's own part: from the moment its program and module had
+    // arrived (the browser's navigation and loading before that) to the
+    // picture.
+    ownParts.push(await page.evaluate(() => {
+      const arrived = Math.max(...performance.getEntriesByType('resource')
+        .filter((e) => /plorvane(-page)?\.(js|wasm)$/.test(e.name)).map((e) => e.responseEnd));
+      return window.plorvanePictureDrawn - arrived;
+    }));
     size ??= await page.$eval('#picture', (c) => ({ width: c.width, height: c.height }));
     draws.push(await page.evaluate(() => {
       const start = performance.now();
@@ -71,6 +79,9 @@ function nativeMs(width, height, rounds = 5) {
   console.log(`first picture, Chromium: page opened to picture ${median(opens).toFixed(1)} ms at ` +
               `${size.width}x${size.height}; native --render ${nativeCanvas.toFixed(1)} ms; ratio ` +
               `${(median(opens) / nativeCanvas).toFixed(2)} (goal <= 2)`);
+  console.log(`first picture, Chromium: from the page's program and module arrived to picture ` +
+              `${median(ownParts).toFixed(1)} ms at ${size.width}x${size.height}; ratio ` +
+              `${(median(ownParts) / nativeCanvas).toFixed(2)} (the browser's own navigation and loading left out)`);
   console.log(`first picture, Chromium: drawn at 1920x1080 ${median(draws).toFixed(1)} ms; native --render ` +
               `${nativeFull.toFixed(1)} ms; ratio ${(median(draws) / nativeFull).toFixed(2)} (goal <= 2)`);
 }

@@ -3,8 +3,9 @@
 # - the page's weight: plorvane.html, its script and style, plorvane.js and
 #   plorvane.wasm, each gzipped (-9), and their sum (goal: at most 100 KB);
 # - the first picture against the native `plorvane --render` for the same
-#   size: node's render command as a whole process, the page in headless
-#   Chromium from its address to its picture, and the picture alone drawn at
+#   size: node's render command as a whole process (and less node's own
+#   start), the page in headless Chromium from its address to its picture
+#   (and from its program's arrival), and the picture alone drawn at
 #   1920 x 1080 in the page (goal: at most 2x);
 # - the drifting shape over SECONDS (default 10) in headless Chromium: frame
 #   intervals (goal: none longer than 2 intervals), its speed across (250
@@ -50,13 +51,15 @@ ms() {  # command... : the median of 5 runs' wall time in ms
 }
 # node's own start and the render command's at 1x1 (start, module, settings)
 # are most of a small picture's time: shown apart.
-echo "node starting with nothing to do: $(ms node -e '') ms;" \
+node_start=$(ms node -e '')
+echo "node starting with nothing to do: $node_start ms;" \
   "render command at 1x1: node $(PLORVANE_HOME=$work NODE_PATH=/usr/share/nodejs ms node build-web/plorvane-render.js --render "$work/w.bmp" --size 1x1 --seed 3) ms," \
   "native $(PLORVANE_HOME=$work ms "$native" --render "$work/n.bmp" --size 1x1 --seed 3) ms"
 for size in 1920x1080 640x480; do
   n=$(PLORVANE_HOME=$work ms "$native" --render "$work/n.bmp" --size "$size" --seed 3)
   w=$(PLORVANE_HOME=$work NODE_PATH=/usr/share/nodejs ms node build-web/plorvane-render.js --render "$work/w.bmp" --size "$size" --seed 3)
-  echo "first picture, node at $size: $w ms; native --render $n ms; ratio $(awk -v a="$w" -v b="$n" 'BEGIN{printf "%.2f", a / b}') (goal <= 2)"
+  echo "first picture, node at $size: $w ms; native --render $n ms; ratio $(awk -v a="$w" -v b="$n" 'BEGIN{printf "%.2f", a / b}') (goal <= 2);" \
+    "beyond node's own start: $(awk -v a="$w" -v s="$node_start" -v b="$n" 'BEGIN{printf "%.1f ms, ratio %.2f", a - s, (a - s) / b}')"
 done
 
 node bench/web_measure.mjs "$page" "$native" "$seconds"

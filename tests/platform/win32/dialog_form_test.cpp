@@ -358,7 +358,9 @@ TEST_F(NativeDialog, LabelsChecksAndOptionsPaintOnTheirBackgroundColour) {
     EXPECT_EQ(textOf(win32::controlWindow(label)), "Size of shape: (40 to 400):");
 }
 
-TEST_F(NativeDialog, ACaptionTooLongForItsBoxGetsASmallerFontAndOneThatFitsKeepsTheDialogFont) {
+// A caption too long for its box takes a smaller font, and so does every
+// shown caption of its kind; once it fits, they all have the dialog's font.
+TEST_F(NativeDialog, ACaptionTooLongForItsBoxMakesItsKindSmallerAndOneThatFitsGivesTheDialogFontBack) {
     const auto fontHeight = [](const Control& control) {
         const auto font = reinterpret_cast<HFONT>(::SendMessageW(win32::controlWindow(control), WM_GETFONT, 0, 0));
         LOGFONTW description{};
@@ -374,12 +376,13 @@ TEST_F(NativeDialog, ACaptionTooLongForItsBoxGetsASmallerFontAndOneThatFitsKeeps
     tight.setCaption("Please choose a shade of purple:");
     CheckBox& box = form->addCheckBox({9600, 6960, 1215, 495});
     box.setCaption("Smoothness is random");
-    EXPECT_EQ(fontHeight(roomy), std::abs(dialogFont.lfHeight));
     EXPECT_LT(fontHeight(tight), std::abs(dialogFont.lfHeight));
     EXPECT_GE(fontHeight(tight), 8);  // no smaller than legible
+    EXPECT_EQ(fontHeight(roomy), fontHeight(tight));  // a label as the other labels
     EXPECT_LE(fontHeight(box), std::abs(dialogFont.lfHeight));
     tight.setCaption("Red");
     EXPECT_EQ(fontHeight(tight), std::abs(dialogFont.lfHeight));
+    EXPECT_EQ(fontHeight(roomy), std::abs(dialogFont.lfHeight));
 }
 
 TEST_F(NativeDialog, ListClicksSelectThenRunTheHandlerAndTheProgramsSelectionRunsNone) {

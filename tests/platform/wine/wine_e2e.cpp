@@ -2,12 +2,15 @@
 // the whole screen with a symmetric picture, a second start ends at once,
 // and a key ends the run; the preview runs in a host window and ends with
 // it; the settings dialog opens with its controls, and its Done writes the
-// settings file, also when driven by the keyboard alone. Run by scripts/test-windows.sh, which gives the program file
+// settings file, also when driven by the keyboard alone; Escape from a menu
+// gives the keyboard back to the field that had it, while Left and Right
+// still go from menu to menu. Run by scripts/test-windows.sh, which gives the program file
 // (PLORVANE_WINDOWS_SCR), the host window's program (PLORVANE_PREVIEW_HOST)
 // and the Wine prefix (WINEPREFIX).
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,43 +89,96 @@ protected:
         // The area's first row shows the preview's border colour below the
         // dialog's menu bar. A column of that colour from the top is a
         // picture of an earlier run that the screen still shows (a pattern's
-        // first column), not the dialog.
+        // first column), not the dialog. While Wine still draws the window
+        // such a row shows at other heights for a moment: the row counts
+        // once the main page's label shows below it and both stay a second.
         int areaTop = -1;
+        int seen = -1;
+        auto seenSince = std::chrono::steady_clock::now();
         const bool shown = waitUntil(
             [&] {
+                areaTop = -1;
                 std::uint32_t above = server_->pixel(server_->root(), 0, 0);
                 for (int y = 1; y < 60 && areaTop < 0; ++y) {
                     const std::uint32_t here = server_->pixel(server_->root(), 0, y);
                     if (here == kBorderPixel && above != kBorderPixel) areaTop = y;
                     above = here;
                 }
-                return areaTop >= 0;
+                if (areaTop >= 0 && !labelShows(areaTop)) areaTop = -1;
+                const auto now = std::chrono::steady_clock::now();
+                if (areaTop != seen) {
+                    seen = areaTop;
+                    seenSince = now;
+                    return false;
+                }
+                return areaTop >= 0 && now - seenSince >= 1s;
             },
             90s);
-        EXPECT_TRUE(shown) << "the dialog did not show (the program " << (dialog.poll() ? "ended" : "runs") << ")";
-        if (shown) {
-            EXPECT_TRUE(mainPageShows(areaTop)) << "the dialog's controls did not show";
-        }
-        return areaTop;
+        EXPECT_TRUE(shown) << "the dialog did not show with its controls (the program "
+                           << (dialog.poll() ? "ended" : "runs") << ")";
+        return shown ? areaTop : -1;
     }
 
     // Whether the main page's controls are on the screen, as the green
     // label beside the size field (twips 120, 1560, 1935 x 255) shows; the
     // picture behind them comes first, and keys or clicks before the
     // controls would be lost.
-    bool mainPageShows(int areaTop) {
+    bool labelShows(int areaTop) {
         constexpr std::uint32_t kLabelGreen = 0x00FF00;
         const int bottom = areaTop + (1560 + 255) / 15;
-        return waitUntil(
-            [&] {
-                const auto img = server_->image(server_->root(), kWidth, bottom);
-                int green = 0;
-                for (int y = areaTop + 1560 / 15; y < bottom; ++y)
-                    for (int x = 120 / 15; x < (120 + 1935) / 15; ++x)
-                        green += img[static_cast<std::size_t>(y) * kWidth + x] == kLabelGreen;
-                return green >= 100;
-            },
-            90s);
+        const auto img = server_->image(server_->root(), kWidth, bottom);
+        if (img.size() != static_cast<std::size_t>(kWidth) * bottom) return false;
+        int green = 0;
+        for (int y = areaTop + 1560 / 15; y < bottom; ++y)
+            for (int x = 120 / 15; x < (120 + 1935) / 15; ++x)
+                green += img[static_cast<std::size_t>(y) * kWidth + x] == kLabelGreen;
+        return green >= 100;
+    }
+    bool mainPageShows(int areaTop) {
+        return waitUntil([&] { return labelShows(areaTop); }, 90s);
+    }
+
+    // Keys pressed one after another, as a hand would.
+    bool keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"key", "--delay", "150"};
+        args.insert(args.end(), names.begin(), names.end());
+        return server_->xdotool(args);
+    }
+
+    // The menu bar's rows, above the drawing area, as they show now.
+    std::vector<std::uint32_t> menuBar(int areaTop) { return server_->image(server_->root(), kWidth, areaTop); }
+
+    // Whether a title of the bar shows highlighted: a block of the bar
+    // differs from how it looked at `resting` (no menu open). The bar never
+    // changes otherwise, whatever the picture below it does.
+    bool menuTitleLit(int areaTop, const std::vector<std::uint32_t>& resting) {
+        const auto now = menuBar(areaTop);
+        if (now.size() != resting.size()) return false;
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) changed += now[i] != resting[i];
+        return changed >= 200;
+    }
+
+    // Opens a menu with its access key (`alt+letter`); true once a title
+    // shows highlighted. (Wine at times lets an Alt+letter go by on a busy
+    // machine just after a menu closed; then once more.)
+    bool openMenu(const std::string& altLetter, int areaTop, const std::vector<std::uint32_t>& resting) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!keys({altLetter})) return false;
+            if (waitUntil([&] { return menuTitleLit(areaTop, resting); }, 5s)) return true;
+        }
+        return false;
+    }
+
+    // The numbers of the settings file's first line.
+    std::vector<int> firstLineNumbers() {
+        std::istringstream line(readFile(home() / "Plorvane.settings"));
+        std::string first;
+        std::getline(line, first);
+        std::istringstream numbers(first);
+        std::vector<int> values;
+        for (int v = 0; numbers >> v;) values.push_back(v);
+        return values;
     }
 
     static std::unique_ptr<XTestServer> server_;
@@ -254,11 +310,6 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     const auto shows = [&](int x, int y, std::uint32_t colour) {
         return waitUntil([&] { return pixel(x, y) == colour; }, 10s);
     };
-    const auto keys = [&](const std::vector<std::string>& names) {
-        std::vector<std::string> args{"key", "--delay", "150"};
-        args.insert(args.end(), names.begin(), names.end());
-        return server_->xdotool(args);
-    };
     // The keyboard goes to the window the pointer presses on (no window
     // manager runs): a press on the picture, clear of every control.
     ASSERT_TRUE(server_->xdotool({"mousemove", "900", std::to_string(areaTop + 600), "click", "1"}));
@@ -300,6 +351,68 @@ TEST_F(SaverUnderWine, TheSettingsDialogWorksFromTheKeyboard) {
     EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
               " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  2  2");
     EXPECT_NE(settings.find("16711680"), std::string::npos) << settings.substr(0, 200);
+}
+
+// Escape from a drop-down that Alt+P opened leaves the menus at once: no
+// title stays highlighted, the size field keeps the keyboard and its ring,
+// and the digits typed next go into it; Enter is then Done, and no entry of
+// the menu ran ("Create pattern" is still the mode written).
+TEST_F(SaverUnderWine, EscapeFromADropDownGivesTheKeyboardBackToTheFocusedField) {
+    Process dialog = start({"/C"});
+    const int areaTop = dialogAreaTop(dialog);
+    ASSERT_GE(areaTop, 0);
+    const auto ringShows = [&] {
+        return waitUntil(
+            [&] { return server_->pixel(server_->root(), 2040 / 15 - 2, areaTop + 1560 / 15 + 8) == 0xFFFF00; }, 10s);
+    };
+    ASSERT_TRUE(server_->xdotool({"mousemove", "900", std::to_string(areaTop + 600), "click", "1"}));
+    const auto resting = menuBar(areaTop);
+
+    // Create random shape(s), Done, Cancel, the size field.
+    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(ringShows()) << "no focus ring around the size field";
+    ASSERT_TRUE(openMenu("alt+p", areaTop, resting)) << "Alt+P opened no menu";
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !menuTitleLit(areaTop, resting); }, 10s))
+        << "a title of the menu bar stays highlighted after Escape closed its menu";
+    EXPECT_TRUE(ringShows()) << "the focus ring left the size field";
+
+    ASSERT_TRUE(keys({"3", "5", "0", "Return"}));
+    ASSERT_EQ(dialog.wait(60s), std::optional<int>(0)) << "Enter was not Done: the keys went to the menu bar";
+    const std::string settings = readFile(home() / "Plorvane.settings");
+    EXPECT_EQ(settings.substr(0, settings.find("\r\n")),
+              " 16  350  0  2  1  4  2  1  1  0  0  1  0  10  0  0  0  0  0  1  1  1  1");
+}
+
+// Left and Right still go from one drop-down of the bar to the next, and an
+// entry picked there runs: Alt+O, Right, Enter picks "Create single shape"
+// of "Pattern mode"; Alt+P, Left, H, T picks "Shapes Stationary" of the
+// "Shape settings" in "Options". Each pick ends the menus: Enter is Done.
+TEST_F(SaverUnderWine, LeftAndRightGoFromOneDropDownToTheNextAndAPickThereRuns) {
+    Process dialog = start({"/C"});
+    const int areaTop = dialogAreaTop(dialog);
+    ASSERT_GE(areaTop, 0);
+    ASSERT_TRUE(server_->xdotool({"mousemove", "900", std::to_string(areaTop + 600), "click", "1"}));
+    const auto resting = menuBar(areaTop);
+    const auto menusEnd = [&] { return waitUntil([&] { return !menuTitleLit(areaTop, resting); }, 10s); };
+
+    ASSERT_TRUE(openMenu("alt+o", areaTop, resting)) << "Alt+O opened no menu";
+    ASSERT_TRUE(keys({"Right", "Return"}));
+    ASSERT_TRUE(menusEnd()) << "the menus stayed open after Enter";
+    // (Had Right left the menus, Enter would have been the form's Done.)
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(dialog.poll().has_value()) << "the dialog ended: Enter after Right picked nothing";
+
+    ASSERT_TRUE(openMenu("alt+p", areaTop, resting)) << "Alt+P opened no menu";
+    ASSERT_TRUE(keys({"Left", "h", "t"}));
+    ASSERT_TRUE(menusEnd()) << "the menus stayed open after the pick";
+
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_EQ(dialog.wait(60s), std::optional<int>(0)) << "Enter was not Done";
+    const std::vector<int> numbers = firstLineNumbers();
+    ASSERT_EQ(numbers.size(), 23u);
+    EXPECT_EQ(numbers[8], 0) << "mpattern: \"Create single shape\" was not picked";
+    EXPECT_EQ(numbers[12], 1) << "smode2: \"Shapes Stationary\" was not picked";
 }
 
 // A paste from the X clipboard, which Wine hands on to the Windows one, into
@@ -356,12 +469,10 @@ TEST_F(SaverUnderWine, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
         }
         ASSERT_TRUE(server_->xdotool({"key", "Return"}));
         ASSERT_EQ(dialog.wait(60s), std::optional<int>(0));
-        const std::string settings = readFile(home() / "Plorvane.settings");
         // The second number of the first line is the size.
-        std::istringstream line(settings.substr(0, settings.find("\r\n")));
-        int detail = 0, size = 0;
-        line >> detail >> size;
-        EXPECT_EQ(size, c.saved) << settings.substr(0, settings.find("\r\n"));
+        const std::vector<int> numbers = firstLineNumbers();
+        ASSERT_EQ(numbers.size(), 23u);
+        EXPECT_EQ(numbers[1], c.saved);
     }
 }
 

@@ -247,6 +247,34 @@ LRESULT NativeDialogForm::message(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_ENTERMENULOOP:
+            // A new time in the menus: a note of the last one that comes
+            // late is not this one's.
+            ++menuLoop_;
+            inMenuLoop_ = true;
+            openDropDowns_ = 0;
+            break;
+        case WM_EXITMENULOOP:
+            inMenuLoop_ = false;
+            openDropDowns_ = 0;
+            break;
+        case WM_INITMENUPOPUP:
+            ++openDropDowns_;
+            break;
+        case WM_UNINITMENUPOPUP:
+            // The last drop-down open went. Another may open in its place
+            // while the same key is handled (Left or Right moves from one
+            // menu to the next): the posted note comes after that.
+            if (openDropDowns_ > 0 && --openDropDowns_ == 0)
+                ::PostMessageW(window_, kDropDownsClosed, static_cast<WPARAM>(menuLoop_), 0);
+            break;
+        case kDropDownsClosed:
+            // Still in the menus with no drop-down open (Escape closed the
+            // last one): the system would keep the keyboard on the bar with
+            // a title highlighted, away from the control that has the focus.
+            // The menus end instead; the control and its ring have the keys.
+            if (inMenuLoop_ && openDropDowns_ == 0 && wParam == static_cast<WPARAM>(menuLoop_)) ::EndMenu();
+            return 0;
         case WM_DPICHANGED:
             // Moved to a monitor of another density (or the monitor's
             // density changed): the controls and fonts are laid out again

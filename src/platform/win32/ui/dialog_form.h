@@ -10,7 +10,10 @@
 // messages to the control, keys, mouse presses and the close message to
 // the form's handlers. Tab moves the keyboard from control to control;
 // the menus' access keys, Alt alone and F10 are the system's own (the
-// default window procedure's).
+// default window procedure's). When the last open drop-down closes and no
+// other opens in its place (Escape, not Left or Right), the form ends the
+// system's menu mode at once: the keyboard is back with the control that
+// has the focus, where the system would leave it on the bar.
 //
 // The form is laid out at the density of the monitor its window is on (the
 // program is aware of each monitor's density) and again when the window
@@ -138,6 +141,12 @@ private:
     InputHandler input_;
     POINT lastPointer_{-1, -1};
     HWND focusBefore_ = nullptr;  // the control that had the keyboard when the form was left
+    // The system's time in the menus (between WM_ENTERMENULOOP and
+    // WM_EXITMENULOOP): its number, and how many drop-downs are open.
+    static constexpr UINT kDropDownsClosed = WM_APP + 1;
+    unsigned menuLoop_ = 0;
+    bool inMenuLoop_ = false;
+    int openDropDowns_ = 0;
     // A ring around the control that has the keyboard: a yellow band with a
     // black edge, a child window above the controls that the pointer passes
     // through.
