@@ -370,13 +370,16 @@ TEST_F(SettingsDialogEndToEnd, EscapeGoesBackOneStepAtATime) {
     EXPECT_TRUE(areaShows(0, 300, kBorderPixel)) << "the main page did not come back";
     EXPECT_FALSE(dialog.poll());
 
-    // "Test Screen-Saver": the controls go; Escape brings them back.
-    const std::uint32_t doneButton = areaPixel(9600 / 15 + 5, 240 / 15 + 5);
+    // "Test Screen-Saver": the controls go; Escape brings them back. The
+    // Done button as the form first showed it: read now, a busy machine may
+    // not have drawn the main page's controls again yet.
+    const int doneX = 9600 / 15 + 5, doneY = 240 / 15 + 5;
+    const std::uint32_t doneButton = shown[static_cast<std::size_t>(top + doneY) * kWidth + doneX];
+    EXPECT_TRUE(areaShows(doneX, doneY, doneButton)) << "the main page's Done did not come back";
     ASSERT_TRUE(inMenu("alt+o", {"t"}));
-    EXPECT_TRUE(waitUntil([&] { return areaPixel(9600 / 15 + 5, 240 / 15 + 5) != doneButton; }))
-        << "the test run did not start";
+    EXPECT_TRUE(waitUntil([&] { return areaPixel(doneX, doneY) != doneButton; })) << "the test run did not start";
     ASSERT_TRUE(keys({"Escape"}));
-    EXPECT_TRUE(areaShows(9600 / 15 + 5, 240 / 15 + 5, doneButton)) << "the test run did not end";
+    EXPECT_TRUE(areaShows(doneX, doneY, doneButton)) << "the test run did not end";
     EXPECT_FALSE(dialog.poll());
 
     // F10 opens the first menu; Escape closes it, and the dialog stays.
