@@ -15,6 +15,7 @@
 #include "files/text_file.h"
 #include "platform/file_system.h"
 #include "settings/settings_file.h"
+#include "support/paste_cases.h"
 #include "support/temp_dir.h"
 #include "support/x_test_server.h"
 
@@ -296,20 +297,10 @@ TEST_F(SettingsDialogEndToEnd, LettersInTheSizeFieldDoNotBecomeTheMinimum) {
 // case starts from what the one before saved.
 TEST_F(SettingsDialogEndToEnd, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
     ASSERT_STRNE(PLORVANE_XCLIP_BIN, "") << "xclip is needed for a clipboard";
-    const struct {
-        const char* clipboard;
-        bool note;
-        int saved;
-    } cases[] = {
-        {"123456", true, 123},  // the first three digits
-        {"abc", true, 123},     // nothing fits: the field keeps 123
-        {"2x5", true, 40},      // "2", raised to the smallest size when saved
-        {"77", false, 77},      // fits whole
-    };
     // The note's yellow just right of the field (which ends at 2040 + 375
     // twips), above its text.
     const int noteX = (2040 + 375) / 15 + 8, noteY = 1560 / 15 + 1;
-    for (const auto& c : cases) {
+    for (const auto& c : testing::kSizeFieldPastes) {
         SCOPED_TRACE(c.clipboard);
         start();
         const std::filesystem::path text = dir.path() / "clipboard.txt";

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/paste_cases.h"
 #include "support/temp_dir.h"
 #include "support/x_test_server.h"
 
@@ -423,22 +424,12 @@ TEST_F(SaverUnderWine, LeftAndRightGoFromOneDropDownToTheNextAndAPickThereRuns) 
 // before saved.
 TEST_F(SaverUnderWine, APasteKeepsWhatTheFieldCanHoldOrSaysWhyNot) {
     ASSERT_STRNE(PLORVANE_XCLIP_BIN, "") << "xclip is needed for a clipboard";
-    const struct {
-        const char* clipboard;
-        bool note;
-        int saved;
-    } cases[] = {
-        {"123456", true, 123},  // the first three digits
-        {"abc", true, 123},     // nothing fits: the field keeps 123
-        {"2x5", true, 40},      // "2", raised to the smallest size when saved
-        {"77", false, 77},      // fits whole
-    };
     constexpr std::uint32_t kNoteYellow = 0xFFFF00;
     // The size field at (2040, 1560), 375 x 285 twips; the note starts 6
     // pixels right of it, clear of the focus ring (3 pixels), at its top.
     const int noteX = (2040 + 375) / 15 + 9, noteY = 1560 / 15 + 3;
     const std::filesystem::path text = dir_.path() / "clipboard.txt";
-    for (const auto& c : cases) {
+    for (const auto& c : testing::kSizeFieldPastes) {
         SCOPED_TRACE(c.clipboard);
         {
             std::ofstream out(text, std::ios::binary | std::ios::trunc);
