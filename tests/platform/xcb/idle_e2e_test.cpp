@@ -12,9 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/x_test_server.h"
@@ -42,9 +45,15 @@ protected:
         ASSERT_TRUE(server.xdotool({"mousemove", "320", "240"}));
     }
 
+    // The session bus is the test's own (sessionBus()), never the one of a
+    // desktop the tests run on.
     std::vector<std::string> environment() const {
-        return {"DISPLAY=" + server.display(), "PLORVANE_HOME=" + (dir.path() / "data").string(),
-                "XDG_RUNTIME_DIR=" + dir.path().string(), "XSCREENSAVER_WINDOW=", "ASAN_OPTIONS=detect_leaks=0"};
+        return {"DISPLAY=" + server.display(),
+                "PLORVANE_HOME=" + (dir.path() / "data").string(),
+                "XDG_RUNTIME_DIR=" + dir.path().string(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.path() / "bus").string(),
+                "XSCREENSAVER_WINDOW=",
+                "ASAN_OPTIONS=detect_leaks=0"};
     }
     Process watch(const std::string& time = "5s") { return Process({PLORVANE_BIN, "--idle", time}, environment()); }
 
@@ -214,6 +223,65 @@ TEST_F(IdleOnX, WhereXscreensaverRunsTheWatcherLeavesItToIt) {
     daemon.wait();
 #endif
 }
+
+#if defined(PLORVANE_SCREENSAVER_CALLER_BIN) && defined(PLORVANE_SESSION_BUS_BIN)
+class IdleOnXWithABus : public IdleOnX {
+protected:
+    void SetUp() override {
+        IdleOnX::SetUp();
+        ASSERT_TRUE(waitUntil([this] { return std::filesystem::exists(dir.path() / "bus"); }))
+            << "dbus-daemon did not start";
+    }
+    // A program of the session that uses the bus's screensaver name.
+    Process caller(const std::vector<std::string>& args) {
+        std::vector<std::string> call = {PLORVANE_SCREENSAVER_CALLER_BIN};
+        call.insert(call.end(), args.begin(), args.end());
+        return Process(call, environment());
+    }
+
+    Process bus{{PLORVANE_SESSION_BUS_BIN, "--session", "--nofork", "--nopidfile",
+                 "--address=unix:path=" + (dir.path() / "bus").string()},
+                {}};
+};
+
+// An application's hold on the session bus (Inhibit on
+// org.freedesktop.ScreenSaver, which the watcher serves when no other
+// program does) keeps the saver away; once the hold goes, by UnInhibit or by
+// its caller leaving the bus, the saver comes an idle period later.
+TEST_F(IdleOnXWithABus, AHoldOnTheBusHoldsItBackUntilItGoes) {
+    for (const bool uninhibit : {true, false}) {
+        SCOPED_TRACE(uninhibit ? "UnInhibit" : "the caller leaves the bus");
+        ASSERT_TRUE(server.xdotool({"mousemove_relative", "1", "1"}));
+        Process watcher = watch();
+        ASSERT_EQ(caller({"owned", "5000"}).wait(), std::optional<int>(0)) << "the watcher did not take the name";
+        std::vector<std::string> hold = {"8000"};
+        if (uninhibit) hold.push_back("uninhibit");
+        Process player = caller(hold);
+        noSaverFor(7s);
+        ASSERT_EQ(player.wait(), std::optional<int>(0));
+        const auto released = std::chrono::steady_clock::now();
+        ASSERT_TRUE(saverShown());
+        EXPECT_GE(std::chrono::steady_clock::now() - released, 4000ms);
+        watcher.signal(SIGTERM);
+        EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+        ASSERT_TRUE(saverGone());
+    }
+}
+
+// Where the desktop's own service has the name (and would let another
+// program replace it), the watcher leaves the name to it and starts the
+// saver all the same.
+TEST_F(IdleOnXWithABus, WhereTheDesktopServesTheNameTheWatcherLeavesItThere) {
+    Process desktop = caller({"own", "9000"});
+    ASSERT_EQ(caller({"owned", "5000"}).wait(), std::optional<int>(0)) << "the desktop's service did not start";
+    Process watcher = watch();
+    ASSERT_TRUE(saverShown());
+    EXPECT_FALSE(watcher.poll().has_value());
+    EXPECT_EQ(desktop.wait(15s), std::optional<int>(0)) << "the desktop's service lost its name";
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0));
+}
+#endif
 
 // No display at all: one line, status 1.
 TEST(IdleWithoutDisplay, SaysSoInOneLine) {
