@@ -76,7 +76,7 @@ bool covered(const Screenshot& s) {
 // session.
 class SaverOnKWin : public ::testing::Test {
 protected:
-    explicit SaverOnKWin(double scale = 1) : kwin(kWidth, kHeight, scale) {}
+    explicit SaverOnKWin(double scale = 1, int outputs = 1) : kwin(kWidth, kHeight, scale, outputs) {}
 
     void SetUp() override {
         if (!testing::sessionUser()) GTEST_SKIP() << kwin.why();
@@ -206,6 +206,41 @@ TEST_F(SaverOnKWin, AFullScreenWindowOpenedDuringTheRunStaysBeneath) {
     })) << kwin.compositorLogTail();
     window.signal(SIGTERM);
     EXPECT_EQ(window.wait(), std::optional<int>(128 + SIGTERM));
+}
+
+// ---- Outputs that go ----
+
+class TwoOutputsOnKWin : public SaverOnKWin {
+protected:
+    TwoOutputsOnKWin() : SaverOnKWin(1, 2) {}
+
+    // The workspace `width` wide and wholly covered.
+    bool coveredAcross(int width) {
+        const Screenshot s = kwin.screenshot();
+        return s.width == width && covered(s);
+    }
+};
+
+// An output turned off during a run (as a monitor unplugged: KWin closes the
+// saver's layer surface there and takes the output away) takes only its own
+// part of the run: the saver goes on over the output left, and covers the
+// output again when it comes back.
+TEST_F(TwoOutputsOnKWin, AnOutputTurnedOffTakesOnlyItsOwnPart) {
+    writeSettings(kwin.dataDir(), 1, 1, 50);  // a pattern that stands still for 50 s
+    Process saver = kwin.start({kwin.program().string(), "/S"});
+    ASSERT_TRUE(waitUntil([this] { return coveredAcross(2 * kWidth); })) << kwin.compositorLogTail();
+
+    ASSERT_TRUE(kwin.switchOutput("Virtual-1", false)) << kwin.lastFailure();
+    ASSERT_TRUE(waitUntil([this] { return kwin.screenshot().width == kWidth; })) << "the output is still there";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_FALSE(saver.poll().has_value()) << "the run ended with the output: " << kwin.log("plorvane-1.log");
+    EXPECT_TRUE(covered(kwin.screenshot())) << kwin.compositorLogTail();
+
+    ASSERT_TRUE(kwin.switchOutput("Virtual-1", true)) << kwin.lastFailure();
+    EXPECT_TRUE(waitUntil([this] { return coveredAcross(2 * kWidth); })) << kwin.compositorLogTail();
+    ASSERT_TRUE(kwin.typeKey(testing::kKeyA)) << kwin.lastFailure();
+    EXPECT_EQ(saver.wait(), std::optional<int>(0)) << kwin.log("plorvane-1.log");
+    EXPECT_EQ(marker(kwin), "0\r\n");
 }
 
 // ---- The idle watcher ----

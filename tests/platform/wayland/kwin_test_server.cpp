@@ -24,7 +24,7 @@ std::string scaleText(double value) {
 
 }  // namespace
 
-KWinTestServer::KWinTestServer(int width, int height, double scale) : user_(sessionUser()) {
+KWinTestServer::KWinTestServer(int width, int height, double scale, int outputs) : user_(sessionUser()) {
     if (!user_) {
         why_ = "running as root without the user plorvane-test (scripts/setup.sh makes it)";
         return;
@@ -38,8 +38,9 @@ KWinTestServer::KWinTestServer(int width, int height, double scale) : user_(sess
     fs::copy_file(PLORVANE_KWIN_BIN, bin / "kwin_wayland");
     fs::copy_file(PLORVANE_KWIN_SCREENSHOT_BIN, bin / "kwin_screenshot");
     fs::copy_file(PLORVANE_FAKE_INPUT_BIN, bin / "fake_input");
+    fs::copy_file(PLORVANE_OUTPUT_SWITCH_BIN, bin / "output_switch");
     for (const fs::path& p : {runtime_, bin, runtime_ / "data", program(), bin / "kwin_wayland",
-                              bin / "kwin_screenshot", bin / "fake_input"})
+                              bin / "kwin_screenshot", bin / "fake_input", bin / "output_switch"})
         giveTo(p, *user_);
     ::chmod(runtime_.c_str(), 0700);
 
@@ -56,7 +57,8 @@ KWinTestServer::KWinTestServer(int width, int height, double scale) : user_(sess
 
     kwin_ = Process(*user_,
                     {(bin / "kwin_wayland").string(), "--virtual", "--width", std::to_string(width), "--height",
-                     std::to_string(height), "--scale", scaleText(scale), "--socket", kSocket, "--no-lockscreen",
+                     std::to_string(height), "--scale", scaleText(scale), "--output-count", std::to_string(outputs),
+                     "--socket", kSocket, "--no-lockscreen",
                      "--no-global-shortcuts", "--no-kactivities"},
                     environment({"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"}),
                     dir_.path() / "kwin.log");
@@ -139,6 +141,10 @@ Screenshot KWinTestServer::screenshot() {
 
 bool KWinTestServer::typeKey(int code) {
     return runHelper({(runtime_ / "bin" / "fake_input").string(), "key", std::to_string(code)});
+}
+
+bool KWinTestServer::switchOutput(const std::string& name, bool on) {
+    return runHelper({(runtime_ / "bin" / "output_switch").string(), name, on ? "on" : "off"});
 }
 
 bool KWinTestServer::click() {

@@ -2,7 +2,8 @@
 // A private headless KWin for one test, with a session bus of its own, and
 // the programs the tests run in its session: the screensaver, screenshots
 // through KWin's screenshot D-Bus interface (kwin_screenshot.cpp) and keys
-// through its fake input protocol (fake_input.cpp).
+// through its fake input protocol (fake_input.cpp), and outputs turned off
+// and on through its output management (output_switch.cpp).
 //
 // KWin runs as the user of the sway tests: run as root, every program of
 // the session (the bus, KWin, the screensaver and the helpers) runs as the
@@ -43,8 +44,9 @@ inline constexpr int kKeySpace = 57;
 class KWinTestServer {
 public:
     // A headless KWin whose output is `width` x `height` in the layout at
-    // `scale`: width * scale x height * scale pixels of its own.
-    KWinTestServer(int width, int height, double scale = 1);
+    // `scale`: width * scale x height * scale pixels of its own; with more
+    // than one, side by side from the left ("Virtual-0", "Virtual-1", ...).
+    KWinTestServer(int width, int height, double scale = 1, int outputs = 1);
     ~KWinTestServer();
     KWinTestServer(const KWinTestServer&) = delete;
     KWinTestServer& operator=(const KWinTestServer&) = delete;
@@ -79,6 +81,9 @@ public:
     // next pointer event, and may then send it the release alone: the move
     // is that event.
     bool click();
+    // Turns an output off (as a monitor unplugged) or on again, through
+    // KWin's output management (output_switch.cpp).
+    bool switchOutput(const std::string& name, bool on);
     // What the last helper that failed said.
     const std::string& lastFailure() const { return lastFailure_; }
 
