@@ -1,8 +1,9 @@
 #pragma once
 // The small window in which start-up says why it cannot go on, where a
 // display can be reached but the form of the mode cannot be shown: the
-// reason in the program's own bitmap font, doubled, wrapped to a few lines,
-// and an OK button. OK, Enter, Escape or Space close it, as does the window
+// reason in the program's own bitmap font (startup/message_text.h, accented
+// Latin letters included), enlarged for the screen's density and wrapped to
+// a few lines, and an OK button. OK, Enter, Escape or Space close it, as does the window
 // system's close; the display going away ends it too. It needs nothing but
 // a platform's message window, so it shows where no toolkit can be had.
 
