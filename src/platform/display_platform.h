@@ -51,6 +51,13 @@ public:
         (void)title;
         return nullptr;
     }
+    // The screen's density in dots per inch, as the windows that the
+    // program draws itself (the message window) lay themselves out at:
+    // kStandardDpi on a screen of the standard density, twice that where
+    // a pixel is half as large. X11: Xft.dpi where the user set it, else
+    // what the screen's size tells; Wayland: the outputs' largest whole
+    // scale, kStandardDpi a unit of it.
+    virtual int dotsPerInch() const { return kStandardDpi; }
     // The root window of the screen; 0 when there is none.
     virtual NativeWindowId rootWindow() const = 0;
 

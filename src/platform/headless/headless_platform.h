@@ -182,6 +182,7 @@ public:
         if (!messagesAvailable_) return nullptr;
         return std::make_unique<HeadlessMessageWindow>(width, height, title, &lastMessage_);
     }
+    int dotsPerInch() const override { return dialogDpi_; }
     NativeWindowId rootWindow() const override { return kRootWindow; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         endRequest_ = std::move(handler);
@@ -248,8 +249,8 @@ public:
     void setMessagesAvailable(bool available) { messagesAvailable_ = available; }
     // When false, createDialogForm() fails as a display without controls does.
     void setDialogsAvailable(bool available) { dialogsAvailable_ = available; }
-    // The density that dialogs made from now on lay their controls out at
-    // (kStandardDpi at first), as a screen of that density gives it.
+    // The screen's density (kStandardDpi at first): what dotsPerInch()
+    // tells, and what dialogs made from now on lay their controls out at.
     void setDialogDpi(int dpi) { dialogDpi_ = dpi; }
     // Whether the forms put composed pictures together themselves, as the
     // X11 display does (the default), or have them painted for them.

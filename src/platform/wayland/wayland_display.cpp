@@ -274,7 +274,18 @@ std::unique_ptr<FormWindow> WaylandDisplay::createFormInside(NativeWindowId host
 
 std::unique_ptr<MessageWindow> WaylandDisplay::createMessageWindow(int width, int height, const std::string& title) {
     if (width <= 0 || height <= 0 || width > kLargestMessage || height > kLargestMessage) return nullptr;
-    return std::make_unique<WaylandMessageWindow>(*this, width, height, title);
+    // Its pixels are the screen's at the scale its density was told at; a
+    // size that does not divide by it goes one buffer pixel a unit (the
+    // compositor enlarges it).
+    int scale = largestScale();
+    if (width % scale != 0 || height % scale != 0) scale = 1;
+    return std::make_unique<WaylandMessageWindow>(*this, width, height, scale, title);
+}
+
+int WaylandDisplay::largestScale() const {
+    int largest = 1;
+    for (const Output* o : shownOutputs()) largest = std::max(largest, static_cast<int>(o->scale));
+    return largest;
 }
 
 wl_surface* WaylandDisplay::makeSurface(SurfaceRole* role) {

@@ -274,10 +274,12 @@ private:
 };
 
 // A message window: an xdg toplevel of a fixed size (which tiling
-// compositors float), its picture at one buffer pixel a logical unit.
+// compositors float), its picture in buffer pixels at a whole buffer scale:
+// its size in logical units is its size in pixels over that scale.
 class WaylandMessageWindow final : public MessageWindow {
 public:
-    WaylandMessageWindow(WaylandDisplay& display, int width, int height, std::string title);
+    // `scale` divides `width` and `height`.
+    WaylandMessageWindow(WaylandDisplay& display, int width, int height, int scale, std::string title);
     ~WaylandMessageWindow() override;
 
     int width() const override { return width_; }
@@ -289,6 +291,9 @@ public:
     void setKeyHandler(std::function<void(MessageKey)> handler) override { key_ = std::move(handler); }
     void setClickHandler(std::function<void(int, int)> handler) override { click_ = std::move(handler); }
     void setCloseRequestHandler(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+
+    // Buffer pixels per logical unit.
+    int scale() const { return scale_; }
 
     // Events from the compositor, through the display's listeners.
     void configured(std::uint32_t serial);
@@ -302,6 +307,7 @@ private:
     WaylandDisplay& display_;
     int width_;
     int height_;
+    int scale_;
     std::string title_;
     SurfaceRole role_;
     wl_surface* surface_ = nullptr;
@@ -338,6 +344,12 @@ public:
     // output (rootWindow()), where the compositor offers the layer shell.
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) override;
+    // The largest whole scale among the outputs, kStandardDpi a unit: a
+    // window shown before it is known on which output it lands is sharp on
+    // the densest one, and the compositor makes it smaller (not blurred
+    // larger) on the others. A fractional scale counts as the whole one
+    // above it, as wl_output tells it.
+    int dotsPerInch() const override { return kStandardDpi * largestScale(); }
     NativeWindowId rootWindow() const override { return usesLayerShell() ? kBackgroundWindow : 0; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));
@@ -367,6 +379,9 @@ public:
     // The outputs whose place is known, in the order the compositor
     // announced them.
     std::vector<Output*> shownOutputs() const;
+    // The largest whole scale (wl_output's) among the shown outputs; 1
+    // without any.
+    int largestScale() const;
     // Whether an output of this registry name is still there.
     bool hasOutput(std::uint32_t name) const;
 

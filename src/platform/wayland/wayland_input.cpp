@@ -96,10 +96,12 @@ void WaylandDisplay::seatCapabilities(std::uint32_t capabilities) {
 
 std::optional<ScreenPoint> WaylandDisplay::formPoint(wl_surface* surface, wl_fixed_t x, wl_fixed_t y) const {
     const auto* role = static_cast<const SurfaceRole*>(wl_surface_get_user_data(surface));
-    // A message window's surface: a buffer pixel a logical unit.
-    if (role && role->message)
-        return ScreenPoint{static_cast<int>(std::floor(wl_fixed_to_double(x))),
-                           static_cast<int>(std::floor(wl_fixed_to_double(y)))};
+    // A message window's surface: its buffer's pixels, `scale` a logical unit.
+    if (role && role->message) {
+        const int scale = role->message->scale();
+        return ScreenPoint{static_cast<int>(std::floor(wl_fixed_to_double(x) * scale)),
+                           static_cast<int>(std::floor(wl_fixed_to_double(y) * scale))};
+    }
     if (!role || !role->form) return std::nullopt;
     // Surface-local logical units to the form's pixels, from the surface's
     // top left: the output's, or the picture window's.

@@ -1,7 +1,8 @@
 // The message window of the Wayland backend: one xdg toplevel whose minimum
 // and maximum size are its size, so that tiling compositors float it; the
 // compositor places it (on sway, centred on the output in use) and gives it
-// the keyboard.
+// the keyboard. Its buffer has the scale of the density it was laid out at,
+// so that on such an output each of its pixels is a screen pixel.
 
 #include <xdg-shell-client-protocol.h>
 
@@ -27,8 +28,9 @@ const xdg_toplevel_listener kMessageToplevelListener = {
 
 }  // namespace
 
-WaylandMessageWindow::WaylandMessageWindow(WaylandDisplay& display, int width, int height, std::string title)
-    : display_(display), width_(width), height_(height), title_(std::move(title)) {
+WaylandMessageWindow::WaylandMessageWindow(WaylandDisplay& display, int width, int height, int scale,
+                                           std::string title)
+    : display_(display), width_(width), height_(height), scale_(scale), title_(std::move(title)) {
     role_.message = this;
 }
 
@@ -43,8 +45,9 @@ void WaylandMessageWindow::show() {
     xdg_toplevel_add_listener(toplevel_, &kMessageToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, title_.c_str());
     xdg_toplevel_set_app_id(toplevel_, "plorvane");
-    xdg_toplevel_set_min_size(toplevel_, width_, height_);
-    xdg_toplevel_set_max_size(toplevel_, width_, height_);
+    xdg_toplevel_set_min_size(toplevel_, width_ / scale_, height_ / scale_);
+    xdg_toplevel_set_max_size(toplevel_, width_ / scale_, height_ / scale_);
+    wl_surface_set_buffer_scale(surface_, scale_);
     // The first commit, without a picture, asks for the first configure.
     wl_surface_commit(surface_);
     display_.flush();

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "platform/screen_density.h"
 #include "platform/xcb/xcb_platform.h"
 
 namespace plorvane {
@@ -20,6 +22,8 @@ XcbDisplay::XcbDisplay(xcb_connection_t* connection, const xcb_screen_t& screen,
     : c_(connection),
       uploader_(std::move(uploader)),
       root_(screen.root),
+      screenPixelsWide_(screen.width_in_pixels),
+      screenMillimetresWide_(screen.width_in_millimeters),
       visual_(screen.root_visual),
       colormap_(screen.default_colormap) {
     loop_.watch(
@@ -352,6 +356,18 @@ std::unique_ptr<MessageWindow> XcbDisplay::createMessageWindow(int width, int he
                                 static_cast<std::int16_t>(monitor.y + (monitor.height - height) / 2),
                                 static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
     return std::make_unique<XcbMessageWindow>(*this, place, title);
+}
+
+int XcbDisplay::dotsPerInch() const {
+    std::optional<int> user;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 18), nullptr);
+    if (r) {
+        user = xftDpi(std::string_view(static_cast<const char*>(xcb_get_property_value(r)),
+                                       static_cast<std::size_t>(xcb_get_property_value_length(r))));
+        std::free(r);
+    }
+    return dialogDpi(user, screenSizeDpi(screenPixelsWide_, screenMillimetresWide_));
 }
 
 // ---- The pointer ----

@@ -200,6 +200,9 @@ public:
     std::unique_ptr<FormWindow> createFullScreenForm() override;
     std::unique_ptr<FormWindow> createFormInside(NativeWindowId host) override;
     std::unique_ptr<MessageWindow> createMessageWindow(int width, int height, const std::string& title) override;
+    // Xft.dpi from the server's resources, read anew each time, else the
+    // screen's size.
+    int dotsPerInch() const override;
     NativeWindowId rootWindow() const override { return root_; }
     void setEndRequestHandler(std::function<void(int status)> handler) override {
         loop_.setEndRequestHandler(std::move(handler));
@@ -262,6 +265,8 @@ private:
     std::unique_ptr<PixelUploader> uploader_;
     PollLoop loop_;
     xcb_window_t root_ = 0;
+    int screenPixelsWide_ = 0;
+    int screenMillimetresWide_ = 0;
     xcb_visualid_t visual_ = 0;
     xcb_colormap_t colormap_ = 0;
     DeferredCursorCount cursor_{loop_, [this] { applyCursor(); }};

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "startup/message_form.h"
 #include "support/temp_dir.h"
 #include "sway_test_server.h"
 
@@ -29,7 +31,8 @@ constexpr std::uint32_t kBackground = 0xF0F0F0;  // its face
 
 class MessageOnSway : public ::testing::Test {
 protected:
-    MessageOnSway() : sway("output HEADLESS-1 resolution 1024x768\nxwayland disable") {}
+    explicit MessageOnSway(const std::string& output = "output HEADLESS-1 resolution 1024x768")
+        : sway(output + "\nxwayland disable") {}
 
     void SetUp() override {
         if (!testing::sessionUser()) GTEST_SKIP() << sway.why();
@@ -47,7 +50,7 @@ protected:
         Process p = sway.start({sway.program().string(), "/C"});
         const bool shown = waitUntil(
             [&] {
-                const Screenshot s = sway.screenshot();
+                const Screenshot s = sway.outputScreenshot("HEADLESS-1");
                 if (s.width == 0) return false;
                 const auto count = [&s](std::uint32_t c) { return std::count(s.pixels.begin(), s.pixels.end(), c); };
                 return count(kStripe) > 500 && count(kBackground) > 50000 && count(0) > 500;
@@ -93,6 +96,55 @@ TEST_F(MessageOnSway, TheCompositorsCloseEndsIt) {
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(sway.swaymsg({"kill"}));
     EXPECT_EQ(dialog.wait(), std::optional<int>(2));
+}
+
+// An output at scale 2 (192 dpi): the window is laid out at that density
+// and shown at buffer scale 2, each of its pixels a pixel of the output.
+class MessageOnScaledSway : public MessageOnSway {
+protected:
+    MessageOnScaledSway() : MessageOnSway("output HEADLESS-1 resolution 2048x1536 scale 2") {}
+};
+
+TEST_F(MessageOnScaledSway, ItsPixelsAreTheOutputsAndAClickOnOkTakes) {
+    Process dialog = start();
+    ASSERT_FALSE(HasFailure());
+    const Screenshot s = sway.outputScreenshot("HEADLESS-1");
+    ASSERT_EQ(s.width, 2048);
+    // The window: where its red edge and its face are.
+    int left = s.width, top = s.height, right = -1, bottom = -1;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.at(x, y) == kStripe || s.at(x, y) == kBackground) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    const MessageLayout layout = MessageLayout::of("", 192);
+    // Nothing blurred: only the picture's own colours inside it (a buffer
+    // of the 96-dpi picture enlarged by the compositor blends its edges).
+    std::set<std::uint32_t> colours;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) colours.insert(s.at(x, y));
+    EXPECT_LE(colours.size(), 6u);
+    // The text in squares of 4 output pixels a pixel of the font, from the
+    // margin's corner.
+    int ink = 0, broken = 0;
+    for (int y = top + layout.margin; y + 4 <= bottom - layout.margin - layout.buttonHeight; y += 4)
+        for (int x = left + layout.margin; x + 4 <= right - layout.margin; x += 4) {
+            const std::uint32_t c = s.at(x, y);
+            ink += c == 0;
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx) broken += s.at(x + dx, y + dy) != c;
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(broken, 0);
+    // A click in the middle of OK, in the output's logical units.
+    const int okX = (left + right) / 2 / 2;
+    const int okY = (bottom + 1 - layout.margin - layout.buttonHeight / 2) / 2;
+    Process mouse = sway.mouse({"move", std::to_string(okX), std::to_string(okY), "wait", "300", "click", "wait", "300"});
+    EXPECT_EQ(dialog.wait(), std::optional<int>(2)) << said();
 }
 
 }  // namespace
