@@ -75,7 +75,7 @@ set_log_pixels() {
 }
 set_log_pixels 192
 if ! PLORVANE_TEST_DPI=192 DISPLAY=:$(head -n1 "$work/display") timeout 300 "$wine" \
-    "$build_dir/tests/plorvane_tests.exe" --gtest_filter='DialogDensity.*' --gtest_brief=1; then
+    "$build_dir/tests/plorvane_tests.exe" --gtest_filter='DialogDensity*' --gtest_brief=1; then
   echo "FAILED: the dialog at 192 dots per inch under Wine"
   status=1
 fi

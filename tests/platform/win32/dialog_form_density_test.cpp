@@ -2,19 +2,30 @@
 // density the system gives its window, and laid out again when the window
 // comes to a monitor of another density (WM_DPICHANGED).
 //
+// The configuration dialog itself at the system's density: every caption
+// of a button shown whole.
+//
 // scripts/test-windows.sh runs these tests a second time in a Wine prefix
 // whose LogPixels is 192, with PLORVANE_TEST_DPI=192 so that a run that
 // silently stayed at 96 fails.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dialog/shapes5.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/random.h"
 #include "platform/win32/test_dialog_host.h"
 #include "platform/win32/ui/dialog_form.h"
+#include "support/temp_dir.h"
 
 namespace plorvane {
 namespace {
@@ -245,6 +256,112 @@ TEST_F(DialogDensity, PictureWindowsKeepTheirPlaceInScreenPixels) {
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&frame));
     const RECT after = rectIn(window, pictureWindow);
     EXPECT_TRUE(::EqualRect(&before, &after));
+}
+
+// The pixels near black (the caption's, a mark's, an edge's) that `control`
+// paints in its client area, less a band of `edge` pixels all round.
+long darkPixels(HWND control, int edge) {
+    RECT client;
+    ::GetClientRect(control, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc || !bitmap || !bits) {
+        ADD_FAILURE() << "no bitmap to paint into";
+        if (bitmap) ::DeleteObject(bitmap);
+        if (dc) ::DeleteDC(dc);
+        return -1;
+    }
+    const HGDIOBJ before = ::SelectObject(dc, bitmap);
+    ::PatBlt(dc, 0, 0, width, height, WHITENESS);
+    ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
+    long dark = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int y = edge; y < height - edge; ++y) {
+        for (int x = edge; x < width - edge; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            if ((p & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && ((p >> 16) & 0xFF) < 100) ++dark;
+        }
+    }
+    ::SelectObject(dc, before);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return dark;
+}
+
+// The configuration dialog itself on the system's controls, at the
+// system's density.
+struct DialogDensityOfTheDialog : ::testing::Test {
+    void SetUp() override {
+        host.platform = &platform;
+        std::unique_ptr<DialogForm> form = win32::createDialogForm(host);
+        ASSERT_NE(form, nullptr) << "no window could be made";
+        window = static_cast<win32::NativeDialogForm&>(*form).window();
+        Shapes5Setup setup;
+        setup.data = data;
+        setup.errors = &errors;
+        dialog = std::make_unique<shapes5>(platform, random, std::move(form), setup);
+        dialog->activate();
+    }
+
+    testing::TempDir dir;
+    HeadlessPlatform platform;
+    SeededRandom random{11};
+    DataFolder data{dir.path() / "data"};
+    std::ostringstream errors;
+    testing::TestDialogHost host;
+    HWND window = nullptr;
+    std::unique_ptr<shapes5> dialog;
+};
+
+// Every caption of a button, check box or option button is drawn whole, as
+// the control itself lays it out: it shows just what the same control shows
+// when it is four times as high (the lines the control breaks its caption
+// into depend on its width alone), none of it on a push button's edges.
+// On the main page and on the palette editor's.
+TEST_F(DialogDensityOfTheDialog, EveryButtonShowsItsWholeCaption) {
+    const auto expectWholeCaptions = [this](const char* page) {
+        // The keyboard on the form: no control draws its focus frame.
+        ::SetFocus(window);
+        int checked = 0;
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t className[16] = {};
+            ::GetClassNameW(child, className, 16);
+            if (::lstrcmpiW(className, L"BUTTON") != 0 || !::IsWindowVisible(child)) continue;
+            wchar_t caption[128] = {};
+            ::GetWindowTextW(child, caption, 128);
+            const LONG_PTR type = ::GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+            // A push button's edges: two pixels each side.
+            const int edge = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? 2 : 0;
+            RECT place;
+            ::GetClientRect(child, &place);
+            const long shown = darkPixels(child, edge);
+            constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+            ::SetWindowPos(child, nullptr, 0, 0, place.right, 4 * place.bottom, kResize);
+            const long whole = darkPixels(child, edge);
+            ::SetWindowPos(child, nullptr, 0, 0, place.right, place.bottom, kResize);
+            SCOPED_TRACE(std::string(page) + ": " + win32::utf8FromWide(caption));
+            EXPECT_GT(whole, 0) << "nothing drawn";
+            EXPECT_EQ(shown, whole) << "cut in its " << place.right << " x " << place.bottom << " pixels";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << page << ": no button shown";
+    };
+    expectWholeCaptions("the main page");
+    dialog->editcolors_Click();
+    expectWholeCaptions("the palette editor");
 }
 
 }  // namespace

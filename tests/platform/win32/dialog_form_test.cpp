@@ -68,6 +68,33 @@ struct NativeDialog : ::testing::Test {
     HWND window = nullptr;
 };
 
+// The lines a button is given for its caption, measured here one pixel a
+// character.
+TEST(CaptionLines, BreakAtTheLastSpaceThatKeepsALineWithinTheWidth) {
+    const auto characters = [](const std::wstring& text) { return static_cast<int>(text.size()); };
+    struct Case {
+        const wchar_t* caption;
+        int width;
+        const wchar_t* lines;
+    };
+    const Case cases[] = {
+        {L"Create random shape(s)", 22, L"Create random shape(s)"},
+        {L"Create random shape(s)", 21, L"Create random\r\nshape(s)"},
+        {L"Create random shape(s)", 13, L"Create random\r\nshape(s)"},  // a line as wide as the width
+        {L"Create random shape(s)", 12, L"Create\r\nrandom\r\nshape(s)"},
+        {L"Create random shape(s)", 1, L"Create\r\nrandom\r\nshape(s)"},  // each word alone, wider or not
+        {L"Shift  Color   Downwards ", 12, L"Shift  Color\r\nDownwards"},   // spaces inside a line stay
+        {L"  Done", 10, L"  Done"},
+        {L"Size\nis random", 40, L"Size\r\nis random"},
+        {L"Size\r\nis random\rnow", 6, L"Size\r\nis\r\nrandom\r\nnow"},
+        {L"", 10, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win32::captionLines(c.caption, c.width, characters), c.lines)
+            << win32::utf8FromWide(c.caption) << " at " << c.width;
+    }
+}
+
 TEST_F(NativeDialog, IsAFramelessFullScreenPopupWhoseClientAreaBelowTheBarIsTheDrawingArea) {
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);

@@ -1,6 +1,7 @@
 #include "platform/win32/ui/dialog_form.h"
 
 #include <algorithm>
+#include <string>
 #include <typeinfo>
 
 #include "platform/screen_density.h"
@@ -526,26 +527,60 @@ HFONT NativeDialogForm::fontOfHeight(int height) {
     return smaller ? smaller : font_;
 }
 
-int NativeDialogForm::captionHeight(const std::wstring& caption, SIZE room) {
+namespace {
+
+// `caption` broken into lines no wider than `width` in the font selected
+// into `dc`.
+std::wstring breakIntoLines(HDC dc, const std::wstring& caption, int width) {
+    return captionLines(caption, width, [dc](const std::wstring& text) {
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    });
+}
+
+}  // namespace
+
+std::wstring NativeDialogForm::captionLines(const std::wstring& caption, int width, HFONT font) {
+    if (caption.empty() || !window_) return caption;
+    const HDC dc = ::GetDC(window_);
+    if (!dc) return caption;
+    const HGDIOBJ before = font ? ::SelectObject(dc, font) : nullptr;
+    std::wstring lines = breakIntoLines(dc, caption, width);
+    if (before) ::SelectObject(dc, before);
+    ::ReleaseDC(window_, dc);
+    return lines;
+}
+
+int NativeDialogForm::captionHeight(const std::wstring& caption, SIZE room, const CaptionLayout& layout) {
     const int kSmallestHeight = scaledPixels(8, dpi_);
     const int fullHeight = fontDescription_.lfHeight < 0 ? -fontDescription_.lfHeight : 0;
     if (caption.empty() || !window_ || fullHeight <= kSmallestHeight) return 0;
     const HDC dc = ::GetDC(window_);
     if (!dc) return 0;
     const HGDIOBJ before = ::GetCurrentObject(dc, OBJ_FONT);
+    const UINT flags = DT_CALCRECT | DT_WORDBREAK | layout.textFlags;
     int chosen = 0;
     for (int height = fullHeight; height >= kSmallestHeight; --height) {
         const HFONT font = fontOfHeight(height);
         if (height < fullHeight && font == font_) break;  // no smaller font to be had
         chosen = height < fullHeight ? height : 0;
         ::SelectObject(dc, font);
+        // The text the control is given: the caption as it is, or broken
+        // into its lines for this font.
+        const std::wstring text = layout.breakLines ? breakIntoLines(dc, caption, room.cx) : caption;
         RECT needed{0, 0, room.cx, 0};
-        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed, DT_CALCRECT | DT_WORDBREAK);
-        // A button lays its caption out in a box as wide as measured; some
-        // systems then break the lines anew: they must fit that way too.
-        RECT again{0, 0, std::max<LONG>(1, needed.right), 0};
-        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &again, DT_CALCRECT | DT_WORDBREAK);
-        if (std::max(needed.right, again.right) <= room.cx && std::max(needed.bottom, again.bottom) <= room.cy) break;
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, flags);
+        bool fits = needed.right <= room.cx && needed.bottom <= room.cy;
+        if (fits && layout.breakLines) {
+            // A button centres the lines it measured, then draws them in a
+            // box as wide as measured, where they are laid out anew: no
+            // more lines may come of that.
+            RECT again{0, 0, std::max<LONG>(1, needed.right), 0};
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &again, flags);
+            fits = again.bottom <= needed.bottom;
+        }
+        if (fits) break;
     }
     ::SelectObject(dc, before);
     ::ReleaseDC(window_, dc);

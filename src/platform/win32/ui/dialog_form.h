@@ -99,7 +99,8 @@ private:
     void releaseFocus(HWND control) override;
     void moveFocus(HWND from, bool backwards) override;
     void focusChanged(HWND control, bool hasFocus) override;
-    int captionHeight(const std::wstring& caption, SIZE room) override;
+    int captionHeight(const std::wstring& caption, SIZE room, const CaptionLayout& layout) override;
+    std::wstring captionLines(const std::wstring& caption, int width, HFONT font) override;
     void fitKind(const ControlWindow& control) override;
     void showNote(HWND control, const std::wstring& note) override;
     void hideNote(HWND control) override;

@@ -13,6 +13,13 @@ constexpr SIZE kButtonInset{8, 4};
 constexpr SIZE kMarkInset{20, 0};
 constexpr SIZE kNoInset{0, 0};
 
+// A push button centres its caption's lines, a check or option button puts
+// them at the left, both as the form breaks them; a label (STATIC) wraps
+// its caption itself, at the left, in one pass over its whole client area.
+constexpr CaptionLayout kButtonLayout{DT_CENTER, true};
+constexpr CaptionLayout kMarkLayout{DT_LEFT, true};
+constexpr CaptionLayout kLabelLayout{DT_LEFT, false};
+
 }  // namespace
 
 // ---- Every control ----
@@ -114,30 +121,52 @@ void ControlWindow::setWindowText(const std::string& text) {
     if (window_) ::SetWindowTextW(window_, wideFromUtf8(text).c_str());
 }
 
-void ControlWindow::setCaptionText(const std::string& caption, SIZE inset) {
+void ControlWindow::setCaptionText(const std::string& caption, SIZE inset, const CaptionLayout& layout) {
     if (!window_) return;
     fitted_ = true;
     fittedCaption_ = wideFromUtf8(caption);
     fittedInset_ = inset;
+    fittedLayout_ = layout;
     fitCaption();
 }
 
-void ControlWindow::fitCaption() {
-    const std::wstring& text = fittedCaption_;
+SIZE ControlWindow::captionRoom() const {
     const int dpi = owner_.dotsPerInch();
     RECT client;
     ::GetClientRect(window_, &client);
-    const SIZE room{std::max<LONG>(1, client.right - scaledPixels(fittedInset_.cx, dpi)),
-                    std::max<LONG>(1, client.bottom - scaledPixels(fittedInset_.cy, dpi))};
-    fittedHeight_ = owner_.captionHeight(text, room);
-    ::SetWindowTextW(window_, text.c_str());
+    return SIZE{std::max<LONG>(1, client.right - scaledPixels(fittedInset_.cx, dpi)),
+                std::max<LONG>(1, client.bottom - scaledPixels(fittedInset_.cy, dpi))};
+}
+
+void ControlWindow::fitCaption() {
+    fittedHeight_ = owner_.captionHeight(fittedCaption_, captionRoom(), fittedLayout_);
+    // A shown caption takes the font of its kind, and its lines with it.
     owner_.fitKind(*this);
+    // A hidden one shows its caption as set until it is shown (its lines
+    // are broken then, for the font its kind has then).
+    if (!showsFittedCaption()) showCaptionText();
+}
+
+void ControlWindow::showCaptionText() {
+    if (!window_) return;
+    std::wstring text = fittedCaption_;
+    if (fittedLayout_.breakLines && showsFittedCaption()) {
+        const HFONT font =
+            captionFont_ ? captionFont_ : reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));
+        text = owner_.captionLines(fittedCaption_, captionRoom().cx, font);
+    }
+    if (text == shownText_) return;
+    shownText_ = text;
+    ::SetWindowTextW(window_, text.c_str());
 }
 
 void ControlWindow::showCaptionFont(HFONT font) {
-    if (!window_ || font == captionFont_) return;
-    captionFont_ = font;
-    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (!window_) return;
+    if (font != captionFont_) {
+        captionFont_ = font;
+        ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    showCaptionText();
 }
 
 void ControlWindow::densityChanged(HFONT font) {
@@ -158,6 +187,41 @@ std::string ControlWindow::windowText() const {
     const int copied = ::GetWindowTextW(window_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return utf8FromWide(text);
+}
+
+std::wstring captionLines(const std::wstring& caption, int width,
+                          const std::function<int(const std::wstring&)>& widthOf) {
+    std::wstring lines;
+    std::size_t paragraphStart = 0;
+    for (;;) {
+        std::size_t paragraphEnd = caption.find_first_of(L"\r\n", paragraphStart);
+        if (paragraphEnd == std::wstring::npos) paragraphEnd = caption.size();
+        std::wstring line;
+        std::size_t at = paragraphStart;  // where the spaces before the next word start
+        while (at < paragraphEnd) {
+            const std::size_t wordStart = caption.find_first_not_of(L' ', at);
+            if (wordStart >= paragraphEnd) break;  // (spaces at the end stay off)
+            std::size_t wordEnd = caption.find(L' ', wordStart);
+            if (wordEnd > paragraphEnd) wordEnd = paragraphEnd;
+            // The word with the spaces before it (the first also with those
+            // the paragraph starts with).
+            std::wstring longer = line + caption.substr(at, wordEnd - at);
+            if (line.empty() || widthOf(longer) <= width) {
+                line = std::move(longer);
+            } else {
+                lines += line + L"\r\n";
+                line = caption.substr(wordStart, wordEnd - wordStart);
+            }
+            at = wordEnd;
+        }
+        lines += line;
+        if (paragraphEnd == caption.size()) break;
+        paragraphStart = paragraphEnd + 1;
+        if (caption[paragraphEnd] == L'\r' && paragraphStart < caption.size() && caption[paragraphStart] == L'\n')
+            ++paragraphStart;
+        lines += L"\r\n";
+    }
+    return lines;
 }
 
 HWND controlWindow(const Control& control) {
@@ -192,7 +256,7 @@ HBRUSH Background::paint(HDC dc) const {
 
 void NativeButton::setCaption(const std::string& caption) {
     caption_ = caption;
-    setCaptionText(caption, kButtonInset);
+    setCaptionText(caption, kButtonInset, kButtonLayout);
 }
 
 void NativeButton::notified(WORD code) {
@@ -208,7 +272,7 @@ bool NativeButton::enterPressed() {
 
 void NativeLabel::setCaption(const std::string& caption) {
     caption_ = caption;
-    setCaptionText(caption, kNoInset);
+    setCaptionText(caption, kNoInset, kLabelLayout);
 }
 
 void NativeLabel::setBackground(Colour colour) {
@@ -370,7 +434,7 @@ bool NativeTextField::readOnly() const {
 
 void NativeCheckBox::setCaption(const std::string& caption) {
     caption_ = caption;
-    setCaptionText(caption, kMarkInset);
+    setCaptionText(caption, kMarkInset, kMarkLayout);
 }
 
 void NativeCheckBox::setBackground(Colour colour) {
@@ -420,7 +484,7 @@ NativeOptionButton::NativeOptionButton(ControlOwner& owner, HWND window, OptionG
 
 void NativeOptionButton::setCaption(const std::string& caption) {
     caption_ = caption;
-    setCaptionText(caption, kMarkInset);
+    setCaptionText(caption, kMarkInset, kMarkLayout);
 }
 
 void NativeOptionButton::setBackground(Colour colour) {

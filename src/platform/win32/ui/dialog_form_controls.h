@@ -22,6 +22,24 @@ using EventGate = plorvane::EventGate<DialogHost>;
 
 class ControlWindow;
 
+// How a control lays its caption out.
+struct CaptionLayout {
+    // The DrawText flags the control lays its caption out with besides
+    // DT_WORDBREAK (the alignment: DT_LEFT, DT_CENTER).
+    UINT textFlags = DT_LEFT;
+    // The form breaks the caption into lines (CR LF between them) and the
+    // control shows them as they are. A BUTTON needs this: it measures its
+    // caption in its whole width, centres the lines measured, then draws
+    // them in a box only as wide as the widest line, where the system may
+    // break them anew, and the line that comes of it falls below the
+    // control. (Wine breaks a line at a space only where the line fits
+    // with that space, but measures a centred line without it: the widest
+    // line, if it was broken at a space, no longer fits in its own width.)
+    // Lines that end at a line break come out the same in any box as wide
+    // as the widest of them.
+    bool breakLines = false;
+};
+
 // What a control needs of its form.
 class ControlOwner {
 public:
@@ -39,9 +57,14 @@ public:
     // The control got the keyboard (or lost it: `hasFocus` false).
     virtual void focusChanged(HWND control, bool hasFocus) = 0;
     // The character height (pixels) to which the controls' font is made
-    // smaller (down to a floor) for `caption`, wrapped at word breaks, to
-    // fit `room` (pixels); 0 when it fits in the controls' font as it is.
-    virtual int captionHeight(const std::wstring& caption, SIZE room) = 0;
+    // smaller (down to a floor) for `caption`, wrapped at word breaks as
+    // `layout` says, to fit `room` (pixels); 0 when it fits in the
+    // controls' font as it is.
+    virtual int captionHeight(const std::wstring& caption, SIZE room, const CaptionLayout& layout) = 0;
+    // `caption` broken at its spaces into lines no wider than `width`
+    // (pixels) in `font`, CR LF between them; a word wider than that has a
+    // line to itself.
+    virtual std::wstring captionLines(const std::wstring& caption, int width, HFONT font) = 0;
     // The captions of one kind (one class of control) shown on the form are
     // shown in one font: the one in which every one of them fits. Called
     // when `control`'s caption, its room or whether it is shown changed.
@@ -77,7 +100,8 @@ public:
     // character height it alone would need (0: the controls' font).
     bool showsFittedCaption() const { return window_ && fitted_ && visible_; }
     int fittedHeight() const { return fittedHeight_; }
-    // Shows the caption in `font`, the font of its kind.
+    // Shows the caption in `font`, the font of its kind (broken into lines
+    // for it, where the form breaks them).
     void showCaptionFont(HFONT font);
 
 protected:
@@ -89,10 +113,10 @@ protected:
     bool usable() const { return visible_ && enabled_; }
     void setWindowText(const std::string& text);
     std::string windowText() const;
-    // Shows `caption` in a font that fits it in the client area less
-    // `inset` (what the control's own drawing takes: borders, the mark; in
-    // pixels at the standard density).
-    void setCaptionText(const std::string& caption, SIZE inset);
+    // Shows `caption`, laid out as `layout` says, in a font that fits it
+    // in the client area less `inset` (what the control's own drawing
+    // takes: borders, the mark; in pixels at the standard density).
+    void setCaptionText(const std::string& caption, SIZE inset, const CaptionLayout& layout);
     // A key went up in the window, after the window handled it.
     virtual void keyReleased() {}
     // Enter went down in the window: true when the control takes it for
@@ -120,6 +144,11 @@ private:
     // Measures the caption last set against its room, shows it, and has
     // its kind fitted again.
     void fitCaption();
+    // The client area less the inset of the caption last set (pixels).
+    SIZE captionRoom() const;
+    // Puts the caption last set in the window as the control is to show
+    // it in its font.
+    void showCaptionText();
 
     HWND window_;
     WNDPROC original_ = nullptr;
@@ -127,8 +156,10 @@ private:
     bool fitted_ = false;
     std::wstring fittedCaption_;
     SIZE fittedInset_{0, 0};
+    CaptionLayout fittedLayout_;
     int fittedHeight_ = 0;
     HFONT captionFont_ = nullptr;  // the font last given to the caption
+    std::wstring shownText_;       // the window's text as last put there
     bool visible_ = true;
     bool enabled_ = true;
 };
@@ -308,6 +339,14 @@ private:
     std::vector<std::string> entries_;
     ClickHandler click_;
 };
+
+// `caption` broken at its spaces into lines no wider than `width`, as
+// `widthOf` measures a line, CR LF between them: a word goes on a line when
+// the line with it still fits, else it starts the next line; the spaces at
+// a break and at the end of a line go. A line break in the caption (CR LF,
+// CR or LF) stays one; a word wider than `width` has a line to itself.
+std::wstring captionLines(const std::wstring& caption, int width,
+                          const std::function<int(const std::wstring&)>& widthOf);
 
 // The window of a control made by a form of this backend; null for any
 // other control.
