@@ -131,7 +131,14 @@ void XcbDisplay::handle(const xcb_generic_event_t& event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (e.event != root_) return;
+            if (e.event != root_) {
+                // A host window's own configure event (the structure events
+                // selected on it): the form inside it follows its size.
+                if (e.window == e.event)
+                    for (XcbForm* f : forms_)
+                        if (f->host() == e.window) f->hostConfigured(e.width, e.height);
+                return;
+            }
             if (e.window == root_)
                 screenMayHaveChanged();
             else
@@ -324,8 +331,10 @@ std::unique_ptr<FormWindow> XcbDisplay::createFormInside(NativeWindowId host) {
         if (!all) return nullptr;
         return std::make_unique<XcbForm>(*this, XcbForm::Kind::OnRoot, primaryMonitor(*all), id);
     }
-    // Watched before it is measured: a host that goes after the measurement
-    // is then reported, one that went before is not found.
+    // Its structure events alone (another program's window): its end, and
+    // its new sizes, which the form follows. Watched before it is measured:
+    // a host that goes or changes size after the measurement is then
+    // reported, one that went before is not found.
     if (!listenTo(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY)) return nullptr;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr);
     if (!g) return nullptr;

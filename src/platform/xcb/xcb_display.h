@@ -120,12 +120,19 @@ public:
     // The root window now measures `root`: the full-screen form covers it
     // again and tells its resize handler.
     void rootChanged(xcb_rectangle_t root);
+    // The host window now measures `width` x `height` (its own configure
+    // event): the form inside it takes that size and tells its resize
+    // handler, once for a burst of such events, with the last size.
+    void hostConfigured(int width, int height);
 
 private:
     void showComposed(const ComposedPicture& picture) override { window_.showComposed(picture); }
     void grabInput();
     void raiseSoon();
     void raiseNow();
+    // Gives the form's window the place and size `area` unless it has them,
+    // the new picture first (through the resize handler).
+    void follow(xcb_rectangle_t area);
 
     XcbDisplay& display_;
     Kind kind_;
@@ -138,6 +145,9 @@ private:
     // The raise held back by the gap, and the next try of the grabs; 0: none.
     Scheduler::TaskId raiseTask_ = 0;
     Scheduler::TaskId grabTask_ = 0;
+    // The host's last size reported, and the task that follows it; 0: none.
+    xcb_rectangle_t hostSize_{};
+    Scheduler::TaskId hostTask_ = 0;
     bool grabbed_ = false;
     bool exposedOnce_ = false;
     bool closed_ = false;

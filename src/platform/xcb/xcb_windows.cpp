@@ -133,6 +133,7 @@ XcbForm::~XcbForm() {
     display_.removeForm(this);
     display_.loop().cancel(raiseTask_);
     display_.loop().cancel(grabTask_);
+    display_.loop().cancel(hostTask_);
 }
 
 std::unique_ptr<PictureWindow> XcbForm::createPictureWindow() {
@@ -247,18 +248,35 @@ void XcbForm::close() {
 }
 
 void XcbForm::rootChanged(xcb_rectangle_t root) {
-    if (kind_ != Kind::FullScreen || closed_ || gone_) return;
-    if (root.x == geometry_.x && root.y == geometry_.y && root.width == geometry_.width &&
-        root.height == geometry_.height)
+    if (kind_ == Kind::FullScreen) follow(root);
+}
+
+void XcbForm::hostConfigured(int width, int height) {
+    if (kind_ != Kind::InsideHost || width <= 0 || height <= 0) return;
+    hostSize_ = {0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+    // A host resized by dragging reports many sizes in a row: one new
+    // picture, for the last of those read together.
+    if (hostTask_) return;
+    PollLoop& loop = display_.loop();
+    hostTask_ = loop.callAt(loop.now(), [this] {
+        hostTask_ = 0;
+        follow(hostSize_);
+    });
+}
+
+void XcbForm::follow(xcb_rectangle_t area) {
+    if (closed_ || gone_) return;
+    if (area.x == geometry_.x && area.y == geometry_.y && area.width == geometry_.width &&
+        area.height == geometry_.height)
         return;
-    geometry_ = root;
+    geometry_ = area;
     // The new picture first, for the new size, and then the window's new
     // size: what the larger window uncovers is painted from the new
     // picture, never from the old one repeated.
     if (resized_) resized_();
     if (closed_ || gone_) return;
-    const std::uint32_t place[] = {static_cast<std::uint32_t>(root.x), static_cast<std::uint32_t>(root.y), root.width,
-                                   root.height};
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(area.x), static_cast<std::uint32_t>(area.y), area.width,
+                                   area.height};
     xcb_configure_window(display_.connection(), id(),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
