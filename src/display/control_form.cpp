@@ -15,18 +15,28 @@ void ControlForm4::load(NativeWindowId host) {
         unload();
         return;
     }
-    picture1Surface_ = Surface(Picture1->width(), Picture1->height(), kPreviewBackground);
-    copyRect(sample_, 0, 0, sample_.width(), sample_.height(), picture1Surface_, 0, 0);
-    Picture1->setSurface(&picture1Surface_);
+    drawPicture();
     // The close message on the picture: it leaves the host, and the preview ends.
     Picture1->setCloseRequestHandler([this] {
         previewActive_ = false;
         unload();
     });
     Picture1->setHostGoneHandler([this] { unload(); });
+    // The host changed its size: the picture is drawn again for it.
+    Picture1->setResizeHandler([this] {
+        if (!previewActive_) return;
+        drawPicture();
+        Picture1->refresh();
+    });
     Picture1->show();
     Picture1->refresh();
     previewActive_ = true;
+}
+
+void ControlForm4::drawPicture() {
+    picture1Surface_ = Surface(Picture1->width(), Picture1->height(), kPreviewBackground);
+    copyRect(sample_, 0, 0, sample_.width(), sample_.height(), picture1Surface_, 0, 0);
+    Picture1->setSurface(&picture1Surface_);
 }
 
 void ControlForm4::unload() {

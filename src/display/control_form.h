@@ -2,7 +2,8 @@
 // The preview form `ControlForm4`: shows the sample picture inside the host
 // window that the system's display settings gave ("/P id"), at the top left
 // of its client area on a blue background, until that window goes away or
-// the picture is told to close. The form itself never shows.
+// the picture is told to close; a host that changes its size gets the
+// picture at its new size. The form itself never shows.
 
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     const Surface& picture1Surface() const { return picture1Surface_; }
 
 private:
+    // Picture1's surface, as large as the host: the sample at its top left
+    // on the blue background.
+    void drawPicture();
     void unload();
 
     DisplayPlatform& platform_;

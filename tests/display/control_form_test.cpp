@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "display/sample_picture.h"
 #include "platform/headless/headless_platform.h"
 
@@ -83,6 +86,28 @@ TEST_F(PreviewTest, ASmallHostShowsTheSamplesTopLeftPart) {
     const Surface sample = makeSamplePicture();
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 100; ++x) ASSERT_EQ(shown.pixelAt(x, y), sample.pixelAt(x, y));
+}
+
+TEST_F(PreviewTest, AResizedHostGetsTheSampleOnBlueAtItsNewSize) {
+    platform.addHostWindow(7, 200, 150);
+    form.load(7);
+    HeadlessForm* picture = platform.lastForm();
+    const Surface sample = makeSamplePicture();
+    for (const auto& [w, h] : {std::pair{400, 300}, std::pair{100, 80}, std::pair{161, 121}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const int refreshes = picture->refreshes();
+        picture->resize(w, h);
+        EXPECT_GT(picture->refreshes(), refreshes);
+        const Surface& shown = *picture->surface();
+        ASSERT_EQ(shown.width(), w);
+        ASSERT_EQ(shown.height(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Colour want = (x < 160 && y < 120) ? sample.pixelAt(x, y) : kPreviewBackground;
+                ASSERT_EQ(shown.pixelAt(x, y), want) << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(form.PreviewActive());
 }
 
 TEST_F(PreviewTest, TheCloseMessageEndsThePreview) {
