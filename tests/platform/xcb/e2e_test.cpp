@@ -50,7 +50,11 @@ protected:
         env.push_back("PLORVANE_HOME=" + home().string());
         // Qt keeps some memory until the process ends; that is no leak of ours.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        env.push_back("XSCREENSAVER_WINDOW=");
+        // The test's own xscreensaver does not reach the program, unless
+        // the test plays xscreensaver.
+        if (std::none_of(env.begin(), env.end(),
+                         [](const std::string& e) { return e.starts_with("XSCREENSAVER_WINDOW="); }))
+            env.push_back("XSCREENSAVER_WINDOW=");
         // Without one Qt makes its runtime folder in the temporary folder
         // and leaves it there.
         env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
@@ -401,25 +405,28 @@ TEST_F(EndToEnd, ShowModeStaysAboveWindowsPutOverIt) {
     EXPECT_EQ(marker(), "0\r\n");
 }
 
+// Whether the w x h window `host` shows the preview: the sample picture at
+// its top left on blue.
+bool showsSample(XTestServer& server, xcb_window_t host, int w, int h) {
+    static const Surface sample = makeSamplePicture();
+    const auto img = server.image(host, w, h);
+    if (img.size() != static_cast<std::size_t>(w) * h) return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Colour c = (x < kSampleWidth && y < kSampleHeight) ? sample.pixelAt(x, y) : packColour(0, 0, 255);
+            const std::uint32_t want = (static_cast<std::uint32_t>(redOf(c)) << 16) |
+                                       (static_cast<std::uint32_t>(greenOf(c)) << 8) |
+                                       static_cast<std::uint32_t>(blueOf(c));
+            if (img[static_cast<std::size_t>(y) * w + x] != want) return false;
+        }
+    return true;
+}
+
 TEST_F(EndToEnd, PreviewShowsTheSampleInItsHostAndEndsWithIt) {
     const xcb_window_t host = server.createWindow(50, 50, 240, 180);
     Process preview = start({"/p", std::to_string(host)});
     ASSERT_TRUE(waitUntil([&] { return server.children(host).size() == 1; }));
-    const Surface sample = makeSamplePicture();
-    auto showsSample = [&] {
-        const auto img = server.image(host, 240, 180);
-        if (img.size() != 240u * 180u) return false;
-        for (int y = 0; y < 180; ++y)
-            for (int x = 0; x < 240; ++x) {
-                const Colour c = (x < kSampleWidth && y < kSampleHeight) ? sample.pixelAt(x, y) : packColour(0, 0, 255);
-                const std::uint32_t want = (static_cast<std::uint32_t>(redOf(c)) << 16) |
-                                           (static_cast<std::uint32_t>(greenOf(c)) << 8) |
-                                           static_cast<std::uint32_t>(blueOf(c));
-                if (img[static_cast<std::size_t>(y) * 240 + x] != want) return false;
-            }
-        return true;
-    };
-    EXPECT_TRUE(waitUntil(showsSample));
+    EXPECT_TRUE(waitUntil([&] { return showsSample(server, host, 240, 180); }));
     EXPECT_EQ(marker(), "0\r\n");
     EXPECT_FALSE(preview.poll().has_value());
     server.destroyWindow(host);
@@ -447,6 +454,146 @@ TEST_F(EndToEnd, ModuleModeDrawsInAGivenWindowAndEndsOnSigterm) {
     module.signal(SIGTERM);
     EXPECT_EQ(module.wait(), std::optional<int>(128 + SIGTERM));
     EXPECT_FALSE(std::filesystem::exists(home() / "Plorvane.tempfile"));
+}
+
+// ---- The host window changes its size ----
+
+// The program's host window is resized during a run (xscreensaver fitting
+// its window to a new screen, a preview pane resized): the picture follows
+// over the whole host, whose own colour the program never draws.
+struct HostChangeCase {
+    const char* name;
+    double mpattern, smode2;
+    bool byEnvironment;  // --root in $XSCREENSAVER_WINDOW, else --window-id
+    friend void PrintTo(const HostChangeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ResizedHost : public SaverOnX, public ::testing::WithParamInterface<HostChangeCase> {
+protected:
+    static constexpr std::uint32_t kHostColour = 0x3366CC;
+
+    ResizedHost() : SaverOnX(1024, 768) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(server.xdotool({"mousemove", "1000", "700"}));
+        host = server.createWindow(0, 0, 320, 240, kHostColour);
+    }
+
+    void resizeHost(int width, int height) {
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+        xcb_configure_window(server.connection(), host, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(server.connection());
+    }
+
+    // The host's w x h pixels once none of them shows the host's colour.
+    std::optional<std::vector<std::uint32_t>> covered(int w, int h) {
+        std::vector<std::uint32_t> img;
+        if (!waitUntil([&] {
+                img = server.image(host, w, h);
+                return img.size() == static_cast<std::size_t>(w) * h &&
+                       std::find(img.begin(), img.end(), kHostColour) == img.end();
+            }))
+            return std::nullopt;
+        return img;
+    }
+
+    // The bounding box of the pixels other than the border colour (the
+    // single shape with its frame): left, top, right, bottom, inclusive.
+    static std::array<int, 4> shapeBox(const std::vector<std::uint32_t>& img, int w, int h) {
+        std::array<int, 4> box{w, h, -1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (img[static_cast<std::size_t>(y) * w + x] != kBorderPixel)
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        return box;
+    }
+
+    xcb_window_t host = 0;
+};
+
+TEST_P(ResizedHost, ThePictureFollowsTheHostsNewSize) {
+    const HostChangeCase& c = GetParam();
+    writeSettings(c.mpattern, 0, 50, c.smode2);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%x", host);
+    Process module = c.byEnvironment ? start({"--root"}, {std::string("XSCREENSAVER_WINDOW=") + id})
+                                     : start({"--window-id", id});
+    ASSERT_TRUE(covered(320, 240)) << "the host shows its own colour";
+
+    // The shape's size (200 here) is limited to what the area holds: in
+    // 200 x 150, tiles of 140 at a pitch of 141.
+    struct Step {
+        int width, height, tile;
+    };
+    for (const Step& step : {Step{640, 480, 200}, Step{200, 150, 140}}) {
+        const int w = step.width, h = step.height;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        resizeHost(w, h);
+        const std::optional<std::vector<std::uint32_t>> img = covered(w, h);
+        ASSERT_TRUE(img) << "part of the host shows its own colour";
+        if (c.mpattern == 1) {
+            // Tiles from (1, 1) as far as the area goes, each repeating the
+            // first; on the larger host the tile at (403, 202) lies beyond
+            // the first area.
+            const int pitch = step.tile + 1;
+            EXPECT_TRUE(waitUntil([&] {
+                const auto now = server.image(host, w, h);
+                if (now.size() != static_cast<std::size_t>(w) * h || !blockIsSymmetric(now, w, 1, 1, step.tile - 1))
+                    return false;
+                for (int ty = 1; ty + step.tile <= h; ty += pitch)
+                    for (int tx = 1; tx + step.tile <= w; tx += pitch)
+                        for (int y = 0; y < step.tile; ++y)
+                            for (int x = 0; x < step.tile; ++x)
+                                if (now[static_cast<std::size_t>(ty + y) * w + tx + x] !=
+                                    now[static_cast<std::size_t>(1 + y) * w + 1 + x])
+                                    return false;
+                return true;
+            })) << "no pattern of tiles of " << step.tile << " over the new area";
+        } else if (c.smode2 == 1) {
+            // A new stationary shape, at the centre of the new area.
+            EXPECT_TRUE(waitUntil([&] {
+                const auto box = shapeBox(server.image(host, w, h), w, h);
+                return std::abs(box[0] + box[2] - w) <= 2 && std::abs(box[1] + box[3] - h) <= 2;
+            })) << "the shape is not at the centre of the new area";
+        } else {
+            // The drifting shape comes to the far parts of the new area,
+            // and never lies beyond it.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const auto box = shapeBox(server.image(host, w, h), w, h);
+                    return box[2] >= w - 40 && box[2] < w;
+                },
+                std::chrono::seconds(15)))
+                << "the shape stays out of the right part of the area";
+        }
+        EXPECT_FALSE(module.poll().has_value());
+    }
+    module.signal(SIGTERM);
+    EXPECT_EQ(module.wait(), std::optional<int>(128 + SIGTERM));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ResizedHost,
+                         ::testing::Values(HostChangeCase{"PatternInAGivenWindow", 1, 0, false},
+                                           HostChangeCase{"StationaryShapeInXscreensaversWindow", 0, 1, true},
+                                           HostChangeCase{"DriftingShapeInAGivenWindow", 0, 0, false}),
+                         [](const ::testing::TestParamInfo<HostChangeCase>& info) { return info.param.name; });
+
+// The preview follows its pane too: the sample at the top left, blue over
+// the rest of the new size.
+TEST_F(EndToEnd, ThePreviewFollowsItsHostsNewSize) {
+    const xcb_window_t host = server.createWindow(0, 0, 240, 180, 0x3366CC);
+    Process preview = start({"/p", std::to_string(host)});
+    ASSERT_TRUE(waitUntil([&] { return showsSample(server, host, 240, 180); }));
+    for (const auto& [w, h] : {std::pair{400, 300}, std::pair{120, 90}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+        xcb_configure_window(server.connection(), host, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(server.connection());
+        EXPECT_TRUE(waitUntil([&] { return showsSample(server, host, w, h); }));
+    }
+    server.destroyWindow(host);
+    EXPECT_EQ(preview.wait(), std::optional<int>(0));
 }
 
 // ---- Two monitors ----
