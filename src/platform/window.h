@@ -93,7 +93,8 @@ public:
     // child), or another program destroyed the window of a top-level form.
     virtual void setHostGoneHandler(std::function<void()> handler) = 0;
     // The drawing area changed its size while the form is shown (monitors
-    // came, went, moved or changed their scale; the screen was resized):
+    // came, went, moved or changed their scale; the screen was resized;
+    // the host window of a form inside one was resized):
     // width() and height() give the new size. The handler runs as an event.
     // A window system whose forms keep their size never calls it.
     virtual void setResizeHandler(std::function<void()> handler) { (void)handler; }
