@@ -4,7 +4,10 @@
 // org.gnome.Mutter.IdleMonitor at /org/gnome/Mutter/IdleMonitor/Core. An
 // idle watch fires once the session has had no input for a given time, a
 // user-active watch at the next input (once). Through sd-bus, loaded at run
-// time as for the screensaver service. This header includes no sd-bus header.
+// time as for the screensaver service. Applications' holds that GNOME's
+// session manager keeps (org.gnome.SessionManager's IsInhibited) hold an idle
+// period back; when the last one goes, the period comes after the idle time
+// more. This header includes no sd-bus header.
 
 #include <functional>
 #include <memory>
