@@ -53,8 +53,9 @@ protected:
         for (const char* data : {"data", "window"}) fs::create_directories(runtime_ / data);
         fs::copy_file(PLORVANE_BIN, program());
         fs::copy_file(PLORVANE_REMOTE_KEYBOARD_BIN, runtime_ / "bin" / "remote_keyboard");
+        fs::copy_file(PLORVANE_SESSION_MANAGER_BIN, runtime_ / "bin" / "session_manager");
         for (const fs::path& p : {runtime_, runtime_ / "bin", runtime_ / "data", runtime_ / "window", program(),
-                                  runtime_ / "bin" / "remote_keyboard"})
+                                  runtime_ / "bin" / "remote_keyboard", runtime_ / "bin" / "session_manager"})
             testing::giveTo(p, *user_);
         ::chmod(runtime_.c_str(), 0700);
 
@@ -103,6 +104,7 @@ protected:
     }
 
     fs::path program() const { return runtime_ / "bin" / "plorvane"; }
+    fs::path helper(const char* name) const { return runtime_ / "bin" / name; }
 
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> env = {
@@ -197,6 +199,29 @@ TEST_F(MutterSession, TheIdleWatcherStartsTheSaverAboveAFocusedWindow) {
     EXPECT_EQ(watcher.wait(), std::optional<int>(0)) << log(watcherLog);
     window.signal(SIGTERM);
     EXPECT_EQ(window.wait(), std::optional<int>(128 + SIGTERM));
+}
+
+// An application's hold that GNOME's session manager keeps (a video player
+// playing, say) holds the saver back; when it goes, the saver comes after
+// the idle time more.
+TEST_F(MutterSession, AnApplicationsHoldOnTheSessionManagerHoldsTheSaverBack) {
+    Process manager = start({helper("session_manager").string(), "9000"});
+    const std::string managerLog = lastLog();
+    ASSERT_TRUE(waitUntil([&] { return log(managerLog).find("holding") != std::string::npos; })) << log(managerLog);
+    Process watcher = start({program().string(), "--idle", "5s"});
+    const std::string watcherLog = lastLog();
+    ASSERT_TRUE(waitUntil([&] { return log(managerLog).find("released") != std::string::npos; },
+                          std::chrono::seconds(15)));
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_NE(marker("data"), "987\r\n") << "the saver came during the hold";
+    ASSERT_TRUE(waitUntil([&] { return marker("data") == "987\r\n"; }, std::chrono::seconds(15)))
+        << log(watcherLog) << mutterLogTail();
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(3500));
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), std::optional<int>(0)) << log(watcherLog);
+    EXPECT_EQ(marker("data"), "0\r\n");
+    manager.signal(SIGTERM);
+    EXPECT_EQ(manager.wait(), std::optional<int>(0));
 }
 
 }  // namespace
