@@ -45,8 +45,10 @@ public:
         if (wl_display_roundtrip(display_) < 0) return false;
         if (!extNotifier_ && !kdeIdle_ && otherSource) {
             std::string failed;
-            other_ = otherSource([this](int fd, std::function<void()> readable) { loop_.watchAlso(fd, std::move(readable)); },
-                                 &failed);
+            const auto watch = [this](int fd, std::function<void()> readable) {
+                loop_.watchAlso(fd, std::move(readable));
+            };
+            other_ = otherSource(watch, &failed);
             if (other_) return true;
             if (!failed.empty()) {
                 if (why) *why = failed;

@@ -75,7 +75,7 @@ protected:
         const bool up = waitUntil(
             [this] {
                 if (mutter_.poll() || !fs::exists(runtime_ / kSocket)) return mutter_.poll().has_value();
-                keyboard_ = start({(runtime_ / "bin" / "remote_keyboard").string(), std::to_string(kKeyA)});
+                keyboard_ = start({helper("remote_keyboard").string(), std::to_string(kKeyA)});
                 keyboardLog_ = lastLog_;
                 waitUntil([this] { return keyboard_.poll() || log(keyboardLog()).find("ready") != std::string::npos; });
                 return !keyboard_.poll();
@@ -174,8 +174,8 @@ private:
 // its own data folder), takes the key that ends it, and comes again after
 // the next five; the window lives on through both.
 TEST_F(MutterSession, TheIdleWatcherStartsTheSaverAboveAFocusedWindow) {
-    Process window =
-        start({program().string(), "/S"}, {"PLORVANE_WAYLAND_SHELL=xdg", "PLORVANE_HOME=" + dataDir("window").string()});
+    Process window = start({program().string(), "/S"},
+                           {"PLORVANE_WAYLAND_SHELL=xdg", "PLORVANE_HOME=" + dataDir("window").string()});
     ASSERT_TRUE(waitUntil([&] { return marker("window") == "987\r\n"; })) << mutterLogTail();
     // The window takes the focus (it gets the seat's keyboard), the watcher
     // starts in the background.
