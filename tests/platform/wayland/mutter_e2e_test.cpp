@@ -59,14 +59,8 @@ protected:
             testing::giveTo(p, *user_);
         ::chmod(runtime_.c_str(), 0700);
 
-        bus_ = Process(*user_,
-                       {PLORVANE_DBUS_DAEMON_BIN, "--session", "--nofork", "--nopidfile",
-                        "--address=unix:path=" + (runtime_ / "bus").string()},
-                       environment(), dir_.path() / "dbus.log");
-        if (!waitUntil([this] { return bus_.poll() || fs::exists(runtime_ / "bus"); }) || bus_.poll()) {
-            why_ = "the session bus did not start: " + lastLines(log("../dbus.log"), 10);
-            return;
-        }
+        bus_ = testing::startSessionBus(PLORVANE_DBUS_DAEMON_BIN, *user_, runtime_, environment(), dir_.path() / "dbus.log", &why_);
+        if (!why_.empty()) return;
         mutter_ = Process(*user_,
                           {PLORVANE_MUTTER_BIN, "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1024x768",
                            "--wayland-display", kSocket},
@@ -94,9 +88,7 @@ protected:
         mutter_.signal(SIGTERM);
         if (!mutter_.wait(std::chrono::seconds(5))) mutter_.signal(SIGKILL);
         mutter_.wait();
-        if (bus_.pid() > 0 && !bus_.poll()) ::kill(-bus_.pid(), SIGTERM);
-        if (!bus_.wait(std::chrono::seconds(5))) bus_.signal(SIGKILL);
-        bus_.wait();
+        testing::stopSessionBus(bus_);
     }
 
     void SetUp() override {
@@ -107,21 +99,18 @@ protected:
     fs::path helper(const char* name) const { return runtime_ / "bin" / name; }
 
     std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> env = {
-            "HOME=" + runtime_.string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string(),
-            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus").string(),
-            "WAYLAND_DISPLAY=" + std::string(kSocket),
-            "PATH=/usr/bin:/bin",
-            "PLORVANE_HOME=" + (runtime_ / "data").string(),
-            "ASAN_OPTIONS=detect_leaks=0",
-        };
-        for (const std::string& x : extra) {
-            const std::string name = x.substr(0, x.find('=') + 1);
-            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-            env.push_back(x);
-        }
-        return env;
+        return testing::withEntries(
+            {
+                "HOME=" + runtime_.string(),
+                "XDG_RUNTIME_DIR=" + runtime_.string(),
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus").string(),
+                "WAYLAND_DISPLAY=" + std::string(kSocket),
+                "PATH=/usr/bin:/bin",
+                "PLORVANE_HOME=" + (runtime_ / "data").string(),
+                // As on KWin: LeakSanitizer's ptrace may be refused.
+                "ASAN_OPTIONS=detect_leaks=0",
+            },
+            extra);
     }
 
     fs::path dataDir(const char* name) const { return runtime_ / name; }
