@@ -180,11 +180,10 @@ private:
 }  // namespace
 
 std::unique_ptr<IdleTimeSource> openMutterIdleMonitor(
-    const std::function<void(int fd, std::function<void()> readable)>& watch, std::string* why) {
-    if (!loadSdBus()) {
-        if (why) *why = "libsystemd cannot be loaded for the session bus";
-        return nullptr;
-    }
+    const std::function<void(int fd, std::function<void()> readable)>& watch, std::string*) {
+    // Without libsystemd or a session bus the compositor's own lack is what
+    // the user hears about.
+    if (!loadSdBus()) return nullptr;
     sd_bus* bus = nullptr;
     if (sd().open_user(&bus) < 0) return nullptr;
     auto monitor = std::make_unique<MutterIdleMonitor>(bus);

@@ -21,8 +21,8 @@ namespace plorvane {
 inline constexpr const char* kMutterIdleMonitorName = "org.gnome.Mutter.IdleMonitor";
 
 // Opens the session bus and checks that the idle monitor answers. Null when
-// it does not (no session bus, or no GNOME: `why` stays empty), or when
-// libsystemd cannot be loaded (`why` says so).
+// it does not: no libsystemd, no session bus, or no GNOME (`why` stays
+// empty: the watcher then says what the compositor lacks).
 std::unique_ptr<IdleTimeSource> openMutterIdleMonitor(
     const std::function<void(int fd, std::function<void()> readable)>& watch, std::string* why);
 
