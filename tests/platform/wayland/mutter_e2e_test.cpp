@@ -213,5 +213,17 @@ TEST_F(MutterSession, AnApplicationsHoldOnTheSessionManagerHoldsTheSaverBack) {
     EXPECT_EQ(manager.wait(), std::optional<int>(0));
 }
 
+// Mutter without its session bus tells no idle time at all: one line that
+// names what the compositor lacks, status 1.
+TEST_F(MutterSession, WithoutTheSessionBusTheWatcherSaysThatNothingTellsTheIdleTime) {
+    Process watcher =
+        start({program().string(), "--idle", "5s"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dataDir("no-bus").string()});
+    const std::string watcherLog = lastLog();
+    EXPECT_EQ(watcher.wait(), std::optional<int>(1));
+    EXPECT_EQ(log(watcherLog),
+              "plorvane: the Wayland compositor tells no idle time (it offers neither ext_idle_notifier_v1 nor "
+              "org_kde_kwin_idle)\n");
+}
+
 }  // namespace
 }  // namespace plorvane
