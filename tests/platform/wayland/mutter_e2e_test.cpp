@@ -59,7 +59,8 @@ protected:
             testing::giveTo(p, *user_);
         ::chmod(runtime_.c_str(), 0700);
 
-        bus_ = testing::startSessionBus(PLORVANE_DBUS_DAEMON_BIN, *user_, runtime_, environment(), dir_.path() / "dbus.log", &why_);
+        bus_ = testing::startSessionBus(PLORVANE_DBUS_DAEMON_BIN, *user_, runtime_, environment(),
+                                        dir_.path() / "dbus.log", &why_);
         if (!why_.empty()) return;
         mutter_ = Process(*user_,
                           {PLORVANE_MUTTER_BIN, "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1024x768",
@@ -216,8 +217,8 @@ TEST_F(MutterSession, AnApplicationsHoldOnTheSessionManagerHoldsTheSaverBack) {
 // Mutter without its session bus tells no idle time at all: one line that
 // names what the compositor lacks, status 1.
 TEST_F(MutterSession, WithoutTheSessionBusTheWatcherSaysThatNothingTellsTheIdleTime) {
-    Process watcher =
-        start({program().string(), "--idle", "5s"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dataDir("no-bus").string()});
+    Process watcher = start({program().string(), "--idle", "5s"},
+                            {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dataDir("no-bus").string()});
     const std::string watcherLog = lastLog();
     EXPECT_EQ(watcher.wait(), std::optional<int>(1));
     EXPECT_EQ(log(watcherLog),
