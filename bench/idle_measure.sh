@@ -4,8 +4,10 @@
 # (default 60): the clock ticks (1/100 s) of the watcher and of the display
 # server, against the server's ticks over as long a stretch without the
 # watcher, measured one after the other in one run; and the watcher's peak
-# resident memory. On a headless sway (Wayland: org_kde_kwin_idle) and, where
-# the program watches X11, on Xvfb (MIT-SCREEN-SAVER).
+# resident memory. On a headless sway (Wayland: org_kde_kwin_idle), on a
+# headless mutter where it is installed (GNOME: its idle monitor on the
+# session bus, the bus daemon's ticks counted with mutter's) and, where the
+# program watches X11, on Xvfb (MIT-SCREEN-SAVER).
 #
 #   bash bench/idle_measure.sh             # uses build/src/plorvane; as root
 #   BUILD_DIR=... SECONDS_MEASURED=60 bash bench/idle_measure.sh
@@ -39,24 +41,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks() {  # pid -> utime + stime, in clock ticks
-  awk '{ print $14 + $15 }' /proc/"$1"/stat
+ticks() {  # pids -> their utime + stime, in clock ticks
+  local sum=0 p
+  for p in "$@"; do sum=$((sum + $(awk '{ print $14 + $15 }' /proc/"$p"/stat))); done
+  echo "$sum"
 }
 # Ticks of the server alone, then of the server and the watcher, each over
 # the measured stretch; prints "server_alone server_with watcher peak_kb".
-measure() {  # server_pid env...
-  local server=$1; shift
+measure() {  # "server_pid[ other_pid...]" env...
+  local -a server
+  read -r -a server <<<"$1"; shift
   local a b
-  a=$(ticks "$server"); sleep "$seconds"; b=$(ticks "$server")
+  a=$(ticks "${server[@]}"); sleep "$seconds"; b=$(ticks "${server[@]}")
   local alone=$((b - a))
   setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
     PATH=/usr/bin:/bin PLORVANE_HOME="$run/data" "$@" "$run/bin/plorvane" --idle 10m &
   local watcher=$!
   sleep 1
   local s0 w0 s1 w1
-  s0=$(ticks "$server"); w0=$(ticks "$watcher")
+  s0=$(ticks "${server[@]}"); w0=$(ticks "$watcher")
   sleep "$seconds"
-  s1=$(ticks "$server"); w1=$(ticks "$watcher")
+  s1=$(ticks "${server[@]}"); w1=$(ticks "$watcher")
   local rss
   rss=$(awk '/^VmHWM:/ {print $2}' /proc/"$watcher"/status)
   kill -TERM "$watcher"; wait "$watcher" || true
@@ -75,6 +80,29 @@ echo "| session | server alone | server with the watcher | the watcher | watcher
 echo "|---|---|---|---|---|"
 read -r alone with own rss < <(measure "$sway" WAYLAND_DISPLAY="$(basename "$(ls "$run"/wayland-? | head -n1)")")
 printf '| Wayland (sway 1.7) | %s | %s | %s | %s MB |\n' "$alone" "$with" "$own" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+
+if command -v mutter >/dev/null 2>&1; then
+  setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
+    PATH=/usr/bin:/bin dbus-daemon --session --nofork --nopidfile --address="unix:path=$run/bus" \
+    >"$work/dbus.log" 2>&1 &
+  bus=$!
+  pids+=("$bus")
+  for _ in $(seq 100); do [ -S "$run/bus" ] && break; sleep 0.05; done
+  setpriv --reuid="$user" --regid="$user" --clear-groups env -i HOME="$run" XDG_RUNTIME_DIR="$run" \
+    PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" \
+    mutter --wayland --headless --no-x11 --virtual-monitor 1920x1080 --wayland-display wayland-mutter \
+    >"$work/mutter.log" 2>&1 &
+  mutter=$!
+  pids+=("$mutter")
+  for _ in $(seq 200); do [ -S "$run/wayland-mutter" ] && break; sleep 0.05; done
+  sleep 2
+  read -r alone with own rss < <(measure "$mutter $bus" WAYLAND_DISPLAY=wayland-mutter \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
+  printf '| GNOME (mutter 43 and its bus) | %s | %s | %s | %s MB |\n' "$alone" "$with" "$own" \
+    "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+else
+  echo "| GNOME (mutter) | - | - | - | mutter is not installed |"
+fi
 
 Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$work/xvfb-display" 2>/dev/null &
 xvfb=$!

@@ -44,7 +44,9 @@ run_packages=(
 # a headless KWin (kwin-wayland) with a session bus of its own
 # (dbus-daemon), libdbus-1 for its screenshots' client and the XML of its
 # fake input, the tests' keys (plasma-wayland-protocols, a build package
-# too); systemd-analyze for the user unit, and cpack's DEB generator
+# too); a headless mutter, for the idle watcher on GNOME (about 60
+# packages, some five minutes to install; its test takes some 20 s);
+# systemd-analyze for the user unit, and cpack's DEB generator
 # (dpkg-shlibdeps, file) for the check of the Debian packages; the locale
 # definitions, for a locale with a decimal comma (made below); and
 # xscreensaver's daemon, which --idle leaves the display to.
@@ -57,6 +59,7 @@ test_packages=(
   openbox desktop-file-utils
   sway grim wtype swayidle swaylock
   kwin-wayland dbus-daemon libdbus-1-dev
+  mutter
   systemd dpkg-dev file
   locales
 )

@@ -40,9 +40,10 @@ public:
     // new call replaces the watch, fd < 0 ends it.
     void watch(int fd, std::function<void()> prepare, std::function<void(bool ready)> dispatch);
 
-    // Watches a second descriptor (a session bus's, say): `readable` runs
-    // after every sleep from which it can be read. One at a time; fd < 0
-    // ends the watch.
+    // Watches another descriptor (a session bus connection's, say):
+    // `readable` runs after every sleep from which it can be read. Several
+    // may be watched; a call for a descriptor already watched replaces its
+    // watch, and an empty `readable` ends it.
     void watchAlso(int fd, std::function<void()> readable);
 
     // Watches the child process `pid`: when it ends, it is reaped and

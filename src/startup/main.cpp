@@ -26,6 +26,7 @@
 #endif
 #ifdef PLORVANE_HAVE_SDBUS
 #include "platform/sdbus/screensaver_service.h"
+#include "platform/sdbus/mutter_idle_monitor.h"
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
 #include "platform/qt/dialog_module_loader.h"
@@ -84,9 +85,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     };
 #endif
 #ifdef PLORVANE_HAVE_WAYLAND
+    // --idle on Wayland; GNOME's compositor tells the idle time on the
+    // session bus alone.
     env.openWaylandIdle = [] {
         plorvane::IdleOpening opening;
+#ifdef PLORVANE_HAVE_SDBUS
+        opening.session = plorvane::openWaylandIdleSession(&opening.why, plorvane::openMutterIdleMonitor);
+#else
         opening.session = plorvane::openWaylandIdleSession(&opening.why);
+#endif
         return opening;
     };
 #endif

@@ -62,6 +62,43 @@ TEST(PollLoop, TheWatchedDescriptorIsDispatchedWhenItCanBeRead) {
     ::close(fds[1]);
 }
 
+// Two session bus connections (the idle time's and the applications' holds)
+// beside the display's: each is read when it can be; a watch that another
+// ends in the same wake-up is not called, and a second watch of a
+// descriptor takes the place of the first.
+TEST(PollLoop, OtherDescriptorsAreEachReadAndMayBeEndedOrReplaced) {
+    int a[2], b[2];
+    ASSERT_EQ(::pipe(a), 0);
+    ASSERT_EQ(::pipe(b), 0);
+    PollLoop loop;
+    std::string got;
+    const auto reader = [&](int fd, char tag) {
+        return [&, fd, tag] {
+            char c = 0;
+            ASSERT_EQ(::read(fd, &c, 1), 1);
+            got += tag;
+            got += c;
+            if (c == 'x') loop.watchAlso(b[0], nullptr);  // ends b's watch
+            if (c == '!') loop.quit(0);
+        };
+    };
+    loop.watchAlso(a[0], [&] { got += "replaced"; });
+    loop.watchAlso(a[0], reader(a[0], 'A'));
+    loop.watchAlso(b[0], reader(b[0], 'B'));
+    loop.callAt(loop.now() + ms(5), [&] { ASSERT_EQ(::write(b[1], "1", 1), 1); });
+    loop.callAt(loop.now() + ms(10), [&] { ASSERT_EQ(::write(a[1], "2", 1), 1); });
+    // Both readable in one wake-up: a's read ends b's watch first.
+    loop.callAt(loop.now() + ms(15), [&] {
+        ASSERT_EQ(::write(a[1], "x", 1), 1);
+        ASSERT_EQ(::write(b[1], "3", 1), 1);
+    });
+    loop.callAt(loop.now() + ms(25), [&] { ASSERT_EQ(::write(a[1], "!", 1), 1); });
+    loop.callAt(loop.now() + 5 * kMicrosPerSecond, [&] { loop.quit(1); });
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(got, "B1A2AxA!");
+    for (int fd : {a[0], a[1], b[0], b[1]}) ::close(fd);
+}
+
 TEST(PollLoop, AWatchedChildIsReapedWhenItEndsWithItsStatus) {
     // An exit status, and a signal; the loop sleeps until the child ends.
     struct Case {

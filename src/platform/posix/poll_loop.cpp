@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "platform/task_queue.h"
 
@@ -53,9 +56,9 @@ struct PollLoop::State {
     std::function<void(int)> endRequest;
     int pipeRead = -1;
     int pipeWrite = -1;
-    // The second descriptor watched.
-    int alsoFd = -1;
-    std::function<void()> alsoReadable;
+    // The other descriptors watched (session bus connections), each with
+    // what to call when it can be read.
+    std::vector<std::pair<int, std::function<void()>>> also;
     // The child watched: its id, a descriptor that polls readable once it
     // has ended (pidfd), and what to call then.
     int child = -1;
@@ -143,8 +146,9 @@ void PollLoop::watch(int fd, std::function<void()> prepare, std::function<void(b
 }
 
 void PollLoop::watchAlso(int fd, std::function<void()> readable) {
-    state_->alsoFd = fd;
-    state_->alsoReadable = fd >= 0 ? std::move(readable) : nullptr;
+    auto& also = state_->also;
+    std::erase_if(also, [fd](const auto& watch) { return watch.first == fd; });
+    if (fd >= 0 && readable) also.emplace_back(fd, std::move(readable));
 }
 
 bool PollLoop::watchChild(int pid, std::function<void(int status)> ended) {
@@ -207,7 +211,7 @@ int PollLoop::run() {
             // poll() counts whole milliseconds: wake at or after the task's time.
             timeout = wait <= 0 ? 0 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
         }
-        pollfd fds[4];
+        std::vector<pollfd> fds(3 + s.also.size());
         nfds_t n = 0;
         const int watched = s.fd >= 0 ? static_cast<int>(n++) : -1;
         if (watched >= 0) fds[watched] = pollfd{s.fd, POLLIN, 0};
@@ -215,9 +219,9 @@ int PollLoop::run() {
         if (signals >= 0) fds[signals] = pollfd{s.pipeRead, POLLIN, 0};
         const int child = s.childFd >= 0 ? static_cast<int>(n++) : -1;
         if (child >= 0) fds[child] = pollfd{s.childFd, POLLIN, 0};
-        const int also = s.alsoFd >= 0 ? static_cast<int>(n++) : -1;
-        if (also >= 0) fds[also] = pollfd{s.alsoFd, POLLIN, 0};
-        const int r = ::poll(fds, n, timeout);
+        const nfds_t firstAlso = n;
+        for (const auto& [alsoFd, readable] : s.also) fds[n++] = pollfd{alsoFd, POLLIN, 0};
+        const int r = ::poll(fds.data(), n, timeout);
         const bool failed = r < 0 && errno != EINTR;
         if (failed) {
             // Nothing to wait on any more: no event would ever come.
@@ -226,8 +230,14 @@ int PollLoop::run() {
         }
         if (const auto dispatch = s.dispatch)
             dispatch(r > 0 && watched >= 0 && (fds[watched].revents & (POLLIN | POLLHUP | POLLERR)));
-        if (r > 0 && also >= 0 && (fds[also].revents & (POLLIN | POLLHUP | POLLERR)) && !quitting_)
-            if (const auto readable = s.alsoReadable) readable();
+        for (nfds_t i = firstAlso; r > 0 && i < n && !quitting_; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            // Through a copy, found again: a callback may end or replace a watch.
+            const auto watch = std::find_if(s.also.begin(), s.also.end(),
+                                            [fd = fds[i].fd](const auto& w) { return w.first == fd; });
+            if (watch == s.also.end()) continue;
+            if (const auto readable = watch->second) readable();
+        }
         if (r > 0 && child >= 0 && (fds[child].revents & (POLLIN | POLLHUP | POLLERR)) && !quitting_) {
             int raw = 0;
             const pid_t reaped = ::waitpid(s.child, &raw, WNOHANG);

@@ -1,6 +1,5 @@
 #include "platform/sdbus/screensaver_service.h"
 
-#include <dlfcn.h>
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
@@ -8,71 +7,20 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <type_traits>
+
+#include "platform/sdbus/sd_bus_library.h"
 
 namespace plorvane {
 
 namespace {
 
-// libsystemd is loaded when the watcher serves the bus, not with the
-// program: every other mode would otherwise map it and the libraries it
-// needs (compression, cryptography) for nothing. These are the calls used.
-struct SdBus {
-    decltype(&::sd_bus_open_user) open_user;
-    decltype(&::sd_bus_add_object_vtable) add_object_vtable;
-    decltype(&::sd_bus_request_name) request_name;
-    decltype(&::sd_bus_get_fd) get_fd;
-    decltype(&::sd_bus_process) process;
-    decltype(&::sd_bus_flush) flush;
-    decltype(&::sd_bus_flush_close_unref) flush_close_unref;
-    decltype(&::sd_bus_slot_unref) slot_unref;
-    decltype(&::sd_bus_message_read) message_read;
-    decltype(&::sd_bus_reply_method_return) reply_method_return;
-    decltype(&::sd_bus_track_new) track_new;
-    decltype(&::sd_bus_track_add_sender) track_add_sender;
-    decltype(&::sd_bus_track_unref) track_unref;
-    // What the library checks a vtable's layout against.
-    const unsigned* vtableFormat;
-};
-
-// The library's calls, or null when it is not there.
-const SdBus* loadSdBus() {
-    static const SdBus* const loaded = []() -> const SdBus* {
-        void* library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static SdBus calls;
-        bool all = true;
-        const auto load = [&](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
-            all = all && call;
-        };
-        load(calls.open_user, "sd_bus_open_user");
-        load(calls.add_object_vtable, "sd_bus_add_object_vtable");
-        load(calls.request_name, "sd_bus_request_name");
-        load(calls.get_fd, "sd_bus_get_fd");
-        load(calls.process, "sd_bus_process");
-        load(calls.flush, "sd_bus_flush");
-        load(calls.flush_close_unref, "sd_bus_flush_close_unref");
-        load(calls.slot_unref, "sd_bus_slot_unref");
-        load(calls.message_read, "sd_bus_message_read");
-        load(calls.reply_method_return, "sd_bus_reply_method_return");
-        load(calls.track_new, "sd_bus_track_new");
-        load(calls.track_add_sender, "sd_bus_track_add_sender");
-        load(calls.track_unref, "sd_bus_track_unref");
-        calls.vtableFormat = static_cast<const unsigned*>(::dlsym(library, "sd_bus_object_vtable_format"));
-        all = all && calls.vtableFormat;
-        return all ? &calls : nullptr;
-    }();
-    return loaded;
-}
+using sdbus::loadSdBus;
+using sdbus::sd;
 
 constexpr const char* kName = "org.freedesktop.ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 // Applications call it on either path.
 constexpr const char* kPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
-
-// The loaded library; only called once it loaded.
-const SdBus& sd() { return *loadSdBus(); }
 
 class ScreenSaverService final : public IdleInhibitions {
 public:

@@ -2,8 +2,10 @@
 // ext_idle_notifier_v1 where it offers them (KDE Plasma 5.27 and 6, sway
 // 1.8 and later, Hyprland, niri, COSMIC, labwc), else KDE's
 // org_kde_kwin_idle (older KDE Plasma 5, sway 1.7). Both count only the user's input and hold the time
-// back while an application inhibits idling. A connection of its own, with
-// no surface.
+// back while an application inhibits idling. Where the compositor offers
+// neither (GNOME's), a source on the session bus may tell the idle time
+// instead; the connection then still ends the watcher when the compositor
+// goes. A connection of its own, with no surface.
 
 #include <ext-idle-notify-v1-client-protocol.h>
 #include <idle-client-protocol.h>
@@ -31,15 +33,28 @@ public:
     ~WaylandIdleSession() override {
         if (extNotification_) ext_idle_notification_v1_destroy(extNotification_);
         if (kdeTimeout_) org_kde_kwin_idle_timeout_release(kdeTimeout_);
+        other_.reset();
         pump_.reset();
         loop_.setEndRequestHandler(nullptr);
         wl_display_disconnect(display_);
     }
 
-    bool start(std::string* why) {
+    bool start(std::string* why, const IdleTimeSourceOpener& otherSource) {
         wl_registry* registry = wl_display_get_registry(display_);
         wl_registry_add_listener(registry, &kRegistryListener, this);
         if (wl_display_roundtrip(display_) < 0) return false;
+        if (!extNotifier_ && !kdeIdle_ && otherSource) {
+            std::string failed;
+            const auto watch = [this](int fd, std::function<void()> readable) {
+                loop_.watchAlso(fd, std::move(readable));
+            };
+            other_ = otherSource(watch, &failed);
+            if (other_) return true;
+            if (!failed.empty()) {
+                if (why) *why = failed;
+                return false;
+            }
+        }
         if (!seat_ || (!extNotifier_ && !kdeIdle_)) {
             if (why)
                 *why = seat_ ? "the Wayland compositor tells no idle time (it offers neither ext_idle_notifier_v1 "
@@ -50,9 +65,15 @@ public:
         return true;
     }
 
-    std::string source() const override { return extNotifier_ ? "ext_idle_notifier_v1" : "org_kde_kwin_idle"; }
+    std::string source() const override {
+        return other_ ? other_->name() : extNotifier_ ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
+    }
 
     void watchIdle(std::uint32_t timeoutMs, std::function<void()> idle, std::function<void()> active) override {
+        if (other_) {
+            other_->watchIdle(timeoutMs, std::move(idle), std::move(active));
+            return;
+        }
         idle_ = std::move(idle);
         active_ = std::move(active);
         if (extNotifier_) {
@@ -118,6 +139,7 @@ private:
     org_kde_kwin_idle* kdeIdle_ = nullptr;
     ext_idle_notification_v1* extNotification_ = nullptr;
     org_kde_kwin_idle_timeout* kdeTimeout_ = nullptr;
+    std::unique_ptr<IdleTimeSource> other_;
     std::function<void()> idle_;
     std::function<void()> active_;
 };
@@ -126,11 +148,11 @@ private:
 
 }  // namespace wayland
 
-std::unique_ptr<IdleSession> openWaylandIdleSession(std::string* why) {
+std::unique_ptr<IdleSession> openWaylandIdleSession(std::string* why, const IdleTimeSourceOpener& otherSource) {
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return nullptr;
     auto session = std::make_unique<wayland::WaylandIdleSession>(display);
-    if (!session->start(why)) return nullptr;
+    if (!session->start(why, otherSource)) return nullptr;
     return session;
 }
 

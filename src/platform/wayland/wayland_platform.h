@@ -24,9 +24,11 @@ enum class WaylandShell { Any, Layer, Xdg };
 std::unique_ptr<DisplayPlatform> openWaylandDisplay(std::string* why = nullptr,
                                                     WaylandShell shell = WaylandShell::Any);
 
-// The session's idle time from the Wayland compositor ($WAYLAND_DISPLAY).
-// Null when none can be reached, or it tells no idle time; `why` (when
-// given) then says what it lacks.
-std::unique_ptr<IdleSession> openWaylandIdleSession(std::string* why = nullptr);
+// The session's idle time from the Wayland compositor ($WAYLAND_DISPLAY);
+// where it offers no idle protocol, from `otherSource` when that opens one.
+// Null when none can be reached, or nothing tells the idle time; `why`
+// (when given) then says what it lacks.
+std::unique_ptr<IdleSession> openWaylandIdleSession(std::string* why = nullptr,
+                                                    const IdleTimeSourceOpener& otherSource = nullptr);
 
 }  // namespace plorvane

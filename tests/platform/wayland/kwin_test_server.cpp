@@ -46,14 +46,8 @@ KWinTestServer::KWinTestServer(int width, int height, double scale, int outputs)
 
     // The session bus first, at the place its clients look for by default
     // ($XDG_RUNTIME_DIR/bus).
-    bus_ = Process(*user_,
-                   {PLORVANE_DBUS_DAEMON_BIN, "--session", "--nofork", "--nopidfile",
-                    "--address=unix:path=" + (runtime_ / "bus").string()},
-                   environment(), dir_.path() / "dbus.log");
-    if (!waitUntil([this] { return bus_.poll() || fs::exists(runtime_ / "bus"); }) || bus_.poll()) {
-        why_ = "the session bus did not start: " + lastLines(log("../dbus.log"), 10);
-        return;
-    }
+    bus_ = startSessionBus(PLORVANE_DBUS_DAEMON_BIN, *user_, runtime_, environment(), dir_.path() / "dbus.log", &why_);
+    if (!why_.empty()) return;
 
     kwin_ = Process(*user_,
                     {(bin / "kwin_wayland").string(), "--virtual", "--width", std::to_string(width), "--height",
@@ -81,31 +75,24 @@ KWinTestServer::~KWinTestServer() {
     kwin_.signal(SIGTERM);
     if (!kwin_.wait(std::chrono::seconds(5))) kwin_.signal(SIGKILL);
     kwin_.wait();
-    // The bus and what it may have started for KWin, in the bus's process
-    // group.
-    if (bus_.pid() > 0 && !bus_.poll()) ::kill(-bus_.pid(), SIGTERM);
-    if (!bus_.wait(std::chrono::seconds(5))) bus_.signal(SIGKILL);
-    bus_.wait();
+    // The bus and what it may have started for KWin.
+    stopSessionBus(bus_);
 }
 
 std::vector<std::string> KWinTestServer::environment(const std::vector<std::string>& extra) const {
-    std::vector<std::string> env = {
-        "HOME=" + runtime_.string(),
-        "XDG_RUNTIME_DIR=" + runtime_.string(),
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus").string(),
-        "WAYLAND_DISPLAY=" + std::string(kSocket),
-        "PATH=/usr/bin:/bin",
-        "PLORVANE_HOME=" + dataDir().string(),
-        // LeakSanitizer stops the world with ptrace, which a container may
-        // refuse; the leak checks run on the unit tests.
-        "ASAN_OPTIONS=detect_leaks=0",
-    };
-    for (const std::string& x : extra) {
-        const std::string name = x.substr(0, x.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        env.push_back(x);
-    }
-    return env;
+    return withEntries(
+        {
+            "HOME=" + runtime_.string(),
+            "XDG_RUNTIME_DIR=" + runtime_.string(),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus").string(),
+            "WAYLAND_DISPLAY=" + std::string(kSocket),
+            "PATH=/usr/bin:/bin",
+            "PLORVANE_HOME=" + dataDir().string(),
+            // LeakSanitizer stops the world with ptrace, which a container
+            // may refuse; the leak checks run on the unit tests.
+            "ASAN_OPTIONS=detect_leaks=0",
+        },
+        extra);
 }
 
 Process KWinTestServer::start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {

@@ -1,10 +1,12 @@
 #include "wayland_test_session.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace plorvane::testing {
 
@@ -41,6 +43,36 @@ std::string lastLines(const std::string& text, std::size_t lines) {
     std::size_t at = text.size();
     for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
     return text.substr(at == std::string::npos ? 0 : at + 1);
+}
+
+std::vector<std::string> withEntries(std::vector<std::string> env, const std::vector<std::string>& extra) {
+    for (const std::string& x : extra) {
+        const std::string name = x.substr(0, x.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(x);
+    }
+    return env;
+}
+
+Process startSessionBus(const std::string& daemon, const ProcessUser& user, const std::filesystem::path& runtime,
+                        const std::vector<std::string>& env, const std::filesystem::path& log, std::string* why) {
+    Process bus(user,
+                {daemon, "--session", "--nofork", "--nopidfile",
+                 "--address=unix:path=" + (runtime / "bus").string()},
+                env, log);
+    if (!waitUntil([&] { return bus.poll() || std::filesystem::exists(runtime / "bus"); }) || bus.poll()) {
+        std::ifstream in(log);
+        *why = "the session bus did not start: " + lastLines(std::string(std::istreambuf_iterator<char>(in), {}), 10);
+        bus.signal(SIGKILL);
+        bus.wait();
+    }
+    return bus;
+}
+
+void stopSessionBus(Process& bus) {
+    if (bus.pid() > 0 && !bus.poll()) ::kill(-bus.pid(), SIGTERM);
+    if (!bus.wait(std::chrono::seconds(5))) bus.signal(SIGKILL);
+    bus.wait();
 }
 
 }  // namespace plorvane::testing

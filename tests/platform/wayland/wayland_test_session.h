@@ -35,4 +35,18 @@ Screenshot readPpm(const std::filesystem::path& file);
 // The last `lines` lines of `text`.
 std::string lastLines(const std::string& text, std::size_t lines);
 
+// `env` with `extra` added, an entry of `extra` taking the place of one of
+// the same name.
+std::vector<std::string> withEntries(std::vector<std::string> env, const std::vector<std::string>& extra);
+
+// A session bus of its own for a compositor's session (`daemon`: the path
+// of dbus-daemon), as `user`, at the place its clients look for by default
+// ($XDG_RUNTIME_DIR/bus, `runtime` being that folder), its output to `log`.
+// Returned once it listens; when it did not start, a process that has
+// ended, and `why` says so.
+Process startSessionBus(const std::string& daemon, const ProcessUser& user, const std::filesystem::path& runtime,
+                        const std::vector<std::string>& env, const std::filesystem::path& log, std::string* why);
+// Ends the bus and what it may have started, in its process group.
+void stopSessionBus(Process& bus);
+
 }  // namespace plorvane::testing
