@@ -25,8 +25,8 @@
 #include "platform/wayland/wayland_platform.h"
 #endif
 #ifdef PLORVANE_HAVE_SDBUS
-#include "platform/sdbus/screensaver_service.h"
 #include "platform/sdbus/mutter_idle_monitor.h"
+#include "platform/sdbus/screensaver_service.h"
 #endif
 #ifdef PLORVANE_HAVE_DIALOG_MODULE
 #include "platform/qt/dialog_module_loader.h"
