@@ -144,6 +144,10 @@ bool shapes5::blanksAfterCapture(const GeneratorState&) const {
 
 void shapes5::stopTimers(PictureMode mode) {
     pictureStarted_ = true;
+    // The generator captures into Picture1 from here on, and the picture
+    // it leaves on the form is its own.
+    picture1Blank_ = false;
+    mainDrawing_ = MainDrawing::Picture;
     timer1WasEnabled_ = Timer1.enabled();
     Timer1.setEnabled(false);
     if (mode == PictureMode::pattern) Picture1_->setVisible(false);
@@ -163,6 +167,7 @@ void shapes5::endRun() {}
 void shapes5::centrePicture1ForSize() {
     const double left = std::floor(formSurface_.width() / 2.0) - swidth / 2;
     const double top = std::floor(formSurface_.height() / 2.0) - swidth / 2;
+    picture1AtDesignPlace_ = false;
     Picture1_->move(toPixel(left), toPixel(top));
 }
 

@@ -40,7 +40,10 @@ void shapes5::centreSprite() {
     sprite.dbb = std::floor(formSurface_.height() / 2.0) - swidth / 2;
 }
 
-void shapes5::placePicture1() { Picture1_->move(toPixel(sprite.abb), toPixel(sprite.dbb)); }
+void shapes5::placePicture1() {
+    picture1AtDesignPlace_ = false;
+    Picture1_->move(toPixel(sprite.abb), toPixel(sprite.dbb));
+}
 
 bool shapes5::spriteShouldMove() const { return mpattern2 == 0 && Picture1_->visible(); }
 
@@ -54,6 +57,7 @@ void shapes5::updateSpriteLoop() {
 // sprite moves on.
 void shapes5::clearShapeSquare() {
     formSurface_.filledBox(0, 0, formSurface_.width() - 1, formSurface_.height() - 1, kBorder);
+    mainDrawing_ = MainDrawing::Ground;
     refreshForm();
 }
 
@@ -69,6 +73,7 @@ void shapes5::paintSpriteCentred() {
     const int left = toPixel(std::floor(formSurface_.width() / 2.0) - swidth / 2);
     const int top = toPixel(std::floor(formSurface_.height() / 2.0) - swidth / 2);
     if (side > 0) copyRect(picture, 1, 1, side, side, formSurface_, left, top);
+    mainDrawing_ = MainDrawing::StillShape;
     refreshForm();
 }
 

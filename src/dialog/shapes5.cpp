@@ -1,5 +1,6 @@
 #include "dialog/shapes5.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -60,19 +61,14 @@ shapes5::shapes5(DisplayPlatform& platform, RandomSource& random, std::unique_pt
     Picture1_ = form_->createPictureWindow();
     Picture1_->setVisible(false);
     Picture1_->setSurface(&picture_.image);
-    // Until the first picture is captured, Picture1 holds its design size
-    // (3015 x 2415 twips) in the background colour. Its place is a
-    // control's, at the form's density; the pictures it holds later are in
-    // screen pixels.
-    const int dpi = form_->dotsPerInch();
-    picture_.image.resize(twipsToPixels(3015, dpi), twipsToPixels(2415, dpi));
-    picture_.image.setBackground(picture_.backgroundColour);
-    Picture1_->move(twipsToPixels(3240, dpi), twipsToPixels(1560, dpi));
+    formDpi_ = form_->dotsPerInch();
+    placePicture1ByDesign(formDpi_);
     createControls();
     createMenus();
     form_->setCloseRequestHandler([this] { Form_CloseRequest(); });
     // The window torn down from outside (another program destroyed it).
     form_->setHostGoneHandler([this] { Form_Gone(); });
+    form_->setResizeHandler([this] { Form_Resize(); });
     form_->setKeyHandler([this](Key key) { return Form_KeyDown(key); });
     form_->setMousePressHandler([this](const FormMousePress& press) { Form_MouseDown(press); });
     Timer1.setEnabled(false);
@@ -550,5 +546,68 @@ void shapes5::restored_Click() {
 }
 
 void shapes5::refreshForm() { form_->refresh(); }
+
+// ---- A new size or density ----
+
+// Until the first picture is captured, Picture1 holds its design size
+// (3015 x 2415 twips) in the background colour. Its place is a control's, at
+// the form's density; the pictures it holds later are in screen pixels.
+void shapes5::placePicture1ByDesign(int dpi) {
+    if (picture1Blank_) {
+        picture_.image.resize(twipsToPixels(3015, dpi), twipsToPixels(2415, dpi));
+        picture_.image.setBackground(picture_.backgroundColour);
+    }
+    if (picture1AtDesignPlace_) Picture1_->move(twipsToPixels(3240, dpi), twipsToPixels(1560, dpi));
+}
+
+// The picture and the shapes keep their size in screen pixels: a new size
+// shows the same picture laid out as it would be drawn at that size, not a
+// new one (the fields are not read for it). The palette editor's pages are
+// drawn at the form's density, so they are drawn again at a new one.
+void shapes5::Form_Resize() {
+    if (ended_) return;
+    const int dpi = form_->dotsPerInch();
+    if (dpi != formDpi_) {
+        formDpi_ = dpi;
+        if (picture1AtDesignPlace_ || picture1Blank_) {
+            placePicture1ByDesign(dpi);
+            Picture1_->refresh();
+        }
+    }
+    const int width = form_->width();
+    const int height = form_->height();
+    if (width != formSurface_.width() || height != formSurface_.height()) {
+        formSurface_.resize(width, height);
+        drawMainPage();
+        // The moving shape keeps its place and direction, moved just inside
+        // an area that no longer holds it there.
+        const auto inside = [this](double at, int extent) {
+            return std::clamp(at, 0.0, std::max(0.0, extent - swidth));
+        };
+        sprite.abb = inside(sprite.abb, width);
+        sprite.dbb = inside(sprite.dbb, height);
+        if (Picture1_->visible() && ssmode == 1) placePicture1();
+    }
+    if (editor_->state() != 0) editor_->areaChanged();
+    refreshForm();
+}
+
+void shapes5::drawMainPage() {
+    const int right = formSurface_.width() - 1;
+    const int bottom = formSurface_.height() - 1;
+    switch (mainDrawing_) {
+        case MainDrawing::Picture:
+            // Before the first picture the surface stays in its background.
+            generator_.layOutLastPicture();
+            break;
+        case MainDrawing::Ground:
+            formSurface_.filledBox(0, 0, right, bottom, kBorder);
+            break;
+        case MainDrawing::StillShape:
+            formSurface_.filledBox(0, 0, right, bottom, kBorder);
+            paintSpriteCentred();
+            break;
+    }
+}
 
 }  // namespace plorvane

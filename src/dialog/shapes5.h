@@ -79,6 +79,9 @@ public:
     void Command77_Click();  // "Cancel"
     void Form_CloseRequest();
     void Form_Gone();  // the form's window went without being closed: as Cancel
+    // The drawing area took a new size or density (a move to another
+    // monitor): the page shown is drawn again to fit it.
+    void Form_Resize();
     bool Form_KeyDown(Key key);  // whether the form used the key
     void Text2_KeyUp();
     void Text3_KeyUp();
@@ -267,6 +270,11 @@ private:
     void centreSprite();
     void placePicture1();
     bool spriteShouldMove() const;
+    // Picture1 at its design place (and, until a picture is captured into
+    // it, its design size) at the density `dpi`.
+    void placePicture1ByDesign(int dpi);
+    // The main page's drawing laid out again on the surface at its size.
+    void drawMainPage();
 
     DisplayPlatform& platform_;
     RandomSource& random_;
@@ -280,6 +288,15 @@ private:
     FileList paletteFiles_;
     std::unique_ptr<PaletteEditor> editor_;
     SpriteLoop loop_;
+
+    // What the main page's drawing is, to lay it out again at a new size:
+    // the generator's last picture as it left it, the border colour alone
+    // (the sprite's ground), or that with the last shape still in the middle.
+    enum class MainDrawing { Picture, Ground, StillShape };
+    MainDrawing mainDrawing_ = MainDrawing::Picture;
+    int formDpi_ = 0;                       // the density the form's drawing is at
+    bool picture1AtDesignPlace_ = true;     // Picture1 not moved since it was made
+    bool picture1Blank_ = true;             // no picture captured into Picture1 yet
 
     bool timer1WasEnabled_ = false;  // remembered while a picture is drawn
     bool pictureStarted_ = false;    // the generator got past the palette pick

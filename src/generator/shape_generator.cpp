@@ -168,6 +168,8 @@ void ShapeGenerator::makePicture(PictureMode mode) {
         surface_.setBackground(kWhite);
     }
 
+    lastPicture_.reset();
+
     // Phases 3 and 4.
     generator_detail::traceOutline(ctx);
     generator_detail::fillRegions(ctx);
@@ -212,12 +214,37 @@ void ShapeGenerator::makePicture(PictureMode mode) {
         return;
     }
     if (!single) picture_.hasPicture = false;
+    lastPicture_ = LaidOutPicture{mode, s, single && blanksAfterCapture()};
 
     st.centerf = 0;
     st.sharpf += 1.0;
     st.bbmv = single ? 1 : 2;
     host_.restartTimers(mode);
     st.swidth = unflooredSize;
+}
+
+bool ShapeGenerator::layOutLastPicture() {
+    if (!lastPicture_ || options_.composeForm) return false;
+    const int s = lastPicture_->size;
+    if (picture_.image.width() < s + 1 || picture_.image.height() < s + 1) return false;
+    const int width = surface_.width();
+    const int height = surface_.height();
+    if (width <= 0 || height <= 0) return true;
+    surface_.filledBox(0, 0, width - 1, height - 1, kBorder);
+    if (lastPicture_->mode == PictureMode::pattern) {
+        // As the tiling leaves it: the free lines in the border colour, a
+        // tile from (1, 1) on every s + 1 pixels.
+        const int pitch = s + 1;
+        for (int y = 1; y < height; y += pitch) {
+            for (int x = 1; x < width; x += pitch) copyRect(picture_.image, 1, 1, s, s, surface_, x, y);
+        }
+    } else if (!lastPicture_->blanked) {
+        // The captured square where it was taken from, around the middle;
+        // the rest of the working square is of the border colour too.
+        const int h = s / 2;
+        copyRect(picture_.image, 1, 1, s, s, surface_, width / 2 - h + 1, height / 2 - h + 1);
+    }
+    return true;
 }
 
 void applyDisplaySettings(const DisplaySettings& settings, GeneratorState& state) {

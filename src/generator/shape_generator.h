@@ -103,6 +103,16 @@ public:
     // `composeForm`, or a surface too small for the square).
     const std::optional<ComposedPicture>& formPicture() const { return formPicture_; }
 
+    // After the surface took a new size: the last picture laid out on it
+    // again as the last makeshape or makeshape2 would have left it at this
+    // size, from its capture, without drawing the shape anew: the pattern's
+    // tile repeated over the whole surface, or the single shape's square in
+    // the middle on the border colour (the border colour alone where the
+    // form was blanked after the capture). False, leaving the surface as it
+    // is, when there is no such picture (none captured yet, the last one
+    // failed, or `composeForm`).
+    bool layOutLastPicture();
+
     // The largest shape size (a multiple of 10) whose square, with a margin,
     // fits on a W x H surface; 0 when not even a size of 10 fits.
     static int largestSize(int width, int height);
@@ -125,6 +135,14 @@ private:
     PictureParameters* parameters_ = nullptr;
     std::unique_ptr<GeneratorWorkspace> work_;  // buffers kept between pictures
     std::optional<ComposedPicture> formPicture_;
+    // The last picture captured whole: its mode, size and whether the form
+    // was blanked after the capture.
+    struct LaidOutPicture {
+        PictureMode mode;
+        int size;
+        bool blanked;
+    };
+    std::optional<LaidOutPicture> lastPicture_;
     Surface tile_;  // a pattern's repeating cell, for formPicture()
 };
 

@@ -213,6 +213,19 @@ void PaletteEditor::Drawcolors() {
 
 // ---- Pages ------------------------------------------------------------------
 
+void PaletteEditor::areaChanged() {
+    if (colormode4 == 0) return;
+    if (haveMainDrawing_ && (mainDrawing_.width() != surface_.width() || mainDrawing_.height() != surface_.height()))
+        saveMainDrawing();
+    clearPage();
+    if (colormode4 == 1) {
+        Drawcolors();
+        return;
+    }
+    if (colormode4 == 2) drawShades();
+    form_.refresh();
+}
+
 void PaletteEditor::setState(int state) {
     colormode4 = state;
     host_.editorStateChanged(state);
@@ -441,10 +454,14 @@ void PaletteEditor::onFamilyClick(std::size_t family) {
     clearPage();
     showPrompts(family);
     shownFamily_ = family;
-    drawShadePage(surface_, kShadeFamilies[family].code, pageDpi_);
     // The keyboard's mark stays where it was on the last shade page.
-    drawShadeMark(surface_, markedShade_, consoleColour(0), pageDpi_);
+    drawShades();
     form_.refresh();
+}
+
+void PaletteEditor::drawShades() {
+    drawShadePage(surface_, kShadeFamilies[shownFamily_].code, pageDpi_);
+    drawShadeMark(surface_, markedShade_, consoleColour(0), pageDpi_);
 }
 
 void PaletteEditor::pickShade(int x, int y) {

@@ -74,6 +74,14 @@ public:
     // swatch page, picks a shade on a shade page; nothing elsewhere.
     void mousePressed(const FormMousePress& press);
 
+    // The form's drawing area took a new size or density (the surface has
+    // its new size). The page shown is drawn again at the new size and
+    // density, with its selection and the keyboard's mark where they were.
+    // When the size changed, the host has laid its main page out on the
+    // surface at the new size first: that is what the way back to the main
+    // page shows.
+    void areaChanged();
+
     // Draws the swatches over the page (the form's public `Drawcolors`),
     // keeps the slot count in step and switches "Save color-palette".
     void Drawcolors();
@@ -116,6 +124,8 @@ private:
     // The whole page in bright white, to be drawn at the form's density.
     void clearPage();
     void showSwatchPage();
+    // The shown family's shades and the keyboard's mark, over the page.
+    void drawShades();
     void showPrompts(std::size_t shown);
     // Back to the swatch page from the save or load page.
     void leaveFilePage();

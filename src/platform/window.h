@@ -95,8 +95,11 @@ public:
     // The drawing area changed its size while the form is shown (monitors
     // came, went, moved or changed their scale; the screen was resized;
     // the host window of a form inside one was resized):
-    // width() and height() give the new size. The handler runs as an event.
-    // A window system whose forms keep their size never calls it.
+    // width() and height() give the new size. A dialog form (controls.h)
+    // calls it too when only its density (dotsPerInch()) changed, as a move
+    // to a monitor of another density may leave the size. The handler runs
+    // as an event. A window system whose forms keep their size and density
+    // never calls it.
     virtual void setResizeHandler(std::function<void()> handler) { (void)handler; }
 };
 

@@ -506,6 +506,86 @@ TEST(ConfigDialogKeys, APaletteBuiltReorderedSavedAndLoadedFromTheKeyboard) {
               (std::vector<std::int32_t>{trio[0], trio[1], trio[2], 0}));
 }
 
+// Where two drawings differ: none, or the first pixel that does.
+std::string firstDifference(const Surface& got, const Surface& want) {
+    if (got.width() != want.width() || got.height() != want.height()) return "another size";
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixelAt(x, y) != want.pixelAt(x, y)) return "first at " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
+// A page of the editor shown at 96 dots per inch, then the form moved to a
+// monitor at 192 (with twice the pixels, or the same): the page is drawn as
+// a dialog opened there draws it after the same steps, its selection and
+// the keyboard's mark where they were; the way back shows the main page at
+// the new size.
+TEST(ConfigDialogEditor, MovedToAMonitorOfAnotherDensityThePageShownIsDrawnThere) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessDialogForm&)> steps;
+    };
+    const auto threeColours = [](HeadlessDialogForm& f) {
+        ASSERT_TRUE(f.pressAccessKeys("oe"));
+        ASSERT_TRUE(f.pressAccessKeys("cb"));
+        ASSERT_TRUE(f.pressKey(Key::Enter));
+        ASSERT_TRUE(f.pressAccessKeys("cr"));
+        ASSERT_TRUE(f.pressKey(Key::Right));
+        ASSERT_TRUE(f.pressKey(Key::Enter));
+        ASSERT_TRUE(f.pressAccessKeys("ng"));
+        ASSERT_TRUE(f.pressKey(Key::Enter));
+    };
+    const Case cases[] = {
+        {"the swatch page, the selection on slot 2",
+         [&](HeadlessDialogForm& f) {
+             threeColours(f);
+             ASSERT_TRUE(f.pressKey(Key::Left));
+             ASSERT_TRUE(f.pressKey(Key::Left));
+         }},
+        {"a shade page, the mark moved",
+         [&](HeadlessDialogForm& f) {
+             threeColours(f);
+             // (Left and Right: the rows differ in length from one width
+             // and density to another, so Up and Down lead elsewhere.)
+             ASSERT_TRUE(f.pressAccessKeys("cp"));
+             ASSERT_TRUE(f.pressKey(Key::Right));
+             ASSERT_TRUE(f.pressKey(Key::Right));
+         }},
+        {"the save page", [&](HeadlessDialogForm& f) {
+             threeColours(f);
+             ASSERT_TRUE(f.pressAccessKeys("os"));
+         }},
+    };
+    struct Monitor {
+        int width, height;
+    };
+    for (const Case& c : cases) {
+        for (const Monitor m : {Monitor{1600, 1200}, Monitor{800, 600}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(m.width) + " wide");
+            DialogRun moved(800, 600, 3);
+            shapes5& d = moved.open();
+            c.steps(moved.form());
+            DialogRun there(m.width, m.height, 3);
+            there.platform.setDialogDpi(192);
+            shapes5& t = there.open();
+            c.steps(there.form());
+            ASSERT_EQ(d.colormode4, t.colormode4);
+
+            moved.form().moveToMonitor(m.width, m.height, 192);
+            EXPECT_EQ(firstDifference(d.formSurface(), t.formSurface()), "");
+            EXPECT_EQ(d.numsquare, t.numsquare);
+            EXPECT_EQ(d.paletteEditor().markedShade(), t.paletteEditor().markedShade());
+
+            // Back to the main page: the picture as a dialog opened there
+            // shows it, whole.
+            while (d.colormode4 != 0) ASSERT_TRUE(moved.form().pressKey(Key::Escape));
+            while (t.colormode4 != 0) ASSERT_TRUE(there.form().pressKey(Key::Escape));
+            ASSERT_EQ(d.colormode4, 0);
+            EXPECT_EQ(firstDifference(d.formSurface(), t.formSurface()), "");
+        }
+    }
+}
+
 // Every menu and entry the user can see has a letter of its own in its
 // menu, on every page: Alt and a letter never reaches a hidden menu, nor
 // one of two.

@@ -119,6 +119,91 @@ TEST(ConfigDialog, At192DpiEveryControlIsTwiceItsStandardSizeAndThePicturesKeepT
             ASSERT_EQ(big->pixel(x, y), small->pixel(x, y)) << x << ", " << y;
 }
 
+// ---- A move to a monitor of another size and density ----
+
+// Where two drawings differ: none, or the first pixel that does.
+std::string firstDifference(const Surface& got, const Surface& want) {
+    if (got.width() != want.width() || got.height() != want.height())
+        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height()) + ", not " +
+               std::to_string(want.width()) + "x" + std::to_string(want.height());
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixelAt(x, y) != want.pixelAt(x, y)) return "first at " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
+// The form moved from a monitor at 96 dots per inch to one at 192 with
+// twice the pixels: the main page shows the same picture laid out as a
+// dialog opened there draws it (the picture in screen pixels), with no
+// strip of the old size left; Picture1 stands at its place at 192.
+TEST(ConfigDialog, MovedToALargerDenserMonitorTheMainPageIsLaidOutAsItIsDrawnThere) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogRun&)> steps;
+    };
+    const Case cases[] = {
+        {"a pattern", [](DialogRun&) {}},
+        {"a single shape",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Pattern mode", "Create single shape"}));
+             r.dialog->Command1_Click();
+         }},
+        {"the animated test run's ground",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Pattern mode", "Create single shape"}));
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+         }},
+        {"the shape still after the test run",
+         [](DialogRun& r) {
+             ASSERT_TRUE(r.choose({"Pattern mode", "Create single shape"}));
+             ASSERT_TRUE(r.choose({"Options", "Test Screen-Saver"}));
+             ASSERT_TRUE(r.choose({"Options", "Screen-Saver options"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun moved(800, 600, 7);
+        moved.open();
+        c.steps(moved);
+        DialogRun there(1600, 1200, 7);
+        there.platform.setDialogDpi(192);
+        there.open();
+        c.steps(there);
+        const int refreshes = moved.form().form().refreshes();
+        moved.form().moveToMonitor(1600, 1200, 192);
+        EXPECT_EQ(firstDifference(moved.dialog->formSurface(), there.dialog->formSurface()), "");
+        EXPECT_GT(moved.form().form().refreshes(), refreshes);
+        EXPECT_EQ(moved.dialog->Picture1().visible(), there.dialog->Picture1().visible());
+    }
+}
+
+// Before any picture, Picture1 stands at its design place in twips: at the
+// new density after a move, as large as the design says there; once moved
+// by the sprite, it keeps its place.
+TEST(ConfigDialog, Picture1KeepsItsTwipsPlaceAtTheNewDensityUntilItIsMoved) {
+    DialogRun moved(800, 600, 7);
+    Shapes5Setup setup;
+    setup.data = moved.data;
+    setup.runMode = RunMode::Preview;  // the form is built; no picture is made
+    shapes5 d(moved.platform, moved.random, moved.platform.createDialogForm(), setup);
+    ASSERT_EQ(d.Picture1().left(), twipsToPixels(3240, 96));
+    moved.platform.lastDialog()->moveToMonitor(800, 600, 144);
+    EXPECT_EQ(d.Picture1().left(), twipsToPixels(3240, 144));
+    EXPECT_EQ(d.Picture1().top(), twipsToPixels(1560, 144));
+    EXPECT_EQ(d.picture1Surface().width(), twipsToPixels(3015, 144));
+    EXPECT_EQ(d.picture1Surface().height(), twipsToPixels(2415, 144));
+
+    DialogRun run(800, 600, 7);
+    shapes5& shown = run.open();
+    ASSERT_TRUE(run.choose({"Pattern mode", "Create single shape"}));
+    ASSERT_TRUE(run.choose({"Options", "Test Screen-Saver"}));
+    const int left = shown.Picture1().left();
+    const int top = shown.Picture1().top();
+    run.form().moveToMonitor(800, 600, 192);
+    EXPECT_EQ(shown.Picture1().left(), left);
+    EXPECT_EQ(shown.Picture1().top(), top);
+}
+
 // ---- Done writes what the fields say ----
 
 TEST(ConfigDialog, DoneWritesTheFieldsAsTheyWereEdited) {

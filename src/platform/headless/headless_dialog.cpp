@@ -141,6 +141,13 @@ HeadlessMenuItem* HeadlessMenuItem::find(const std::string& caption) const {
 HeadlessDialogForm::HeadlessDialogForm(HeadlessPlatform& platform, int width, int height, int dpi)
     : platform_(platform), form_(platform.createFormOfSize(width, height)), dpi_(dpi) {}
 
+void HeadlessDialogForm::moveToMonitor(int width, int height, int dpi) {
+    const bool changed = width != form_->width() || height != form_->height() || dpi != dpi_;
+    dpi_ = dpi;
+    form_->resize(width, height);
+    if (changed && resized_ && !form_->closed()) resized_();
+}
+
 HeadlessDialogForm::~HeadlessDialogForm() {
     if (platform_.lastDialog_ == this) platform_.lastDialog_ = nullptr;
 }

@@ -223,6 +223,7 @@ public:
     void setHostGoneHandler(std::function<void()> handler) override {
         form_->setHostGoneHandler(std::move(handler));
     }
+    void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     // DialogForm
     int dotsPerInch() const override { return dpi_; }
@@ -242,6 +243,11 @@ public:
     bool pressKey(Key key);
     void pressMouse(const FormMousePress& press);
     void requestClose() { form_->requestClose(); }
+    // The form moved to a monitor of another density (or the monitor
+    // changed): its drawing area is now `width` x `height` and its controls
+    // are at `dpi`. As the Windows form does, the resize handler runs when
+    // the size or the density changed.
+    void moveToMonitor(int width, int height, int dpi);
 
     // The plain form underneath: shown, closed, surface, picture windows.
     HeadlessForm& form() { return *form_; }
@@ -278,6 +284,7 @@ private:
     HeadlessMenuItem bar_{""};
     std::function<bool(Key)> key_;
     std::function<void(const FormMousePress&)> mouse_;
+    std::function<void()> resized_;
     int dpi_;
     const Control* focused_ = nullptr;
 };

@@ -483,7 +483,8 @@ void NativeDialogForm::onDpiChanged(int dpi, const RECT& suggested) {
     dpi = std::clamp(dpi > 0 ? dpi : windowDpi(window_), kSmallestDpi, kLargestDpi);
     const int width = suggested.right - suggested.left;
     const int height = suggested.bottom - suggested.top;
-    if (dpi != dpi_) {
+    const bool densityChanged = dpi != dpi_;
+    if (densityChanged) {
         // A note stood beside a field's old place.
         hideNote(noteOf_);
         const HFONT before = font_;
@@ -507,8 +508,11 @@ void NativeDialogForm::onDpiChanged(int dpi, const RECT& suggested) {
     if (focus && byWindow_.count(focus) != 0) focusChanged(focus, true);
     // The menu bar is as high as the system draws it: at the density it
     // gives the window (the same as `dpi` where the system sent the message).
+    // The owner draws its pictures again when either changed: at a new
+    // density alone (two monitors of one resolution at 150 % and 200 %)
+    // what it draws at the form's density changes too.
     const SIZE area = drawingArea(SIZE{width, height}, windowDpi(window_));
-    if (area.cx == width_ && area.cy == height_) return;
+    if (!densityChanged && area.cx == width_ && area.cy == height_) return;
     width_ = area.cx;
     height_ = area.cy;
     gate_.run(resized_);

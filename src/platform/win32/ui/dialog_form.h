@@ -59,7 +59,7 @@ public:
     // A top-level dialog has no host: the handler runs when the form's
     // window is destroyed before the form closes it.
     void setHostGoneHandler(std::function<void()> handler) override { windowGone_ = std::move(handler); }
-    // Runs when a change of density gave the window another size.
+    // Runs when a change of density gave the window another density or size.
     void setResizeHandler(std::function<void()> handler) override { resized_ = std::move(handler); }
 
     // DialogForm
