@@ -81,6 +81,19 @@ private:
     HeadlessDialogForm* form_ = nullptr;
 };
 
+// Where two drawings differ: "" where they do not, else their sizes or the
+// first pixel that differs.
+inline std::string firstDifference(const Surface& got, const Surface& want) {
+    if (got.width() != want.width() || got.height() != want.height())
+        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height()) + ", not " +
+               std::to_string(want.width()) + "x" + std::to_string(want.height());
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixelAt(x, y) != want.pixelAt(x, y))
+                return "first at " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
 // The fields Done writes for a dialog that opened with no settings file and
 // saw no change.
 inline SettingsFields doneWithDefaults() {

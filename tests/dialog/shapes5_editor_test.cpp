@@ -20,6 +20,7 @@ namespace plorvane {
 namespace {
 
 using testing::DialogRun;
+using testing::firstDifference;
 using testing::readFile;
 using testing::writeFile;
 using testing::doneWithDefaults;
@@ -504,15 +505,6 @@ TEST(ConfigDialogKeys, APaletteBuiltReorderedSavedAndLoadedFromTheKeyboard) {
     ASSERT_TRUE(readDialogSettings(run.data.settingsFile(), back));
     EXPECT_EQ((std::vector<std::int32_t>{back.palcolors[1], back.palcolors[2], back.palcolors[3], back.palcolors[4]}),
               (std::vector<std::int32_t>{trio[0], trio[1], trio[2], 0}));
-}
-
-// Where two drawings differ: none, or the first pixel that does.
-std::string firstDifference(const Surface& got, const Surface& want) {
-    if (got.width() != want.width() || got.height() != want.height()) return "another size";
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x)
-            if (got.pixelAt(x, y) != want.pixelAt(x, y)) return "first at " + std::to_string(x) + ", " + std::to_string(y);
-    return "";
 }
 
 // A page of the editor shown at 96 dots per inch, then the form moved to a

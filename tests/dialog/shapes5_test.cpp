@@ -15,6 +15,7 @@ namespace plorvane {
 namespace {
 
 using testing::DialogRun;
+using testing::firstDifference;
 using testing::doneWithDefaults;
 using testing::FileSizeLimit;
 using testing::readFile;
@@ -120,17 +121,6 @@ TEST(ConfigDialog, At192DpiEveryControlIsTwiceItsStandardSizeAndThePicturesKeepT
 }
 
 // ---- A move to a monitor of another size and density ----
-
-// Where two drawings differ: none, or the first pixel that does.
-std::string firstDifference(const Surface& got, const Surface& want) {
-    if (got.width() != want.width() || got.height() != want.height())
-        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height()) + ", not " +
-               std::to_string(want.width()) + "x" + std::to_string(want.height());
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x)
-            if (got.pixelAt(x, y) != want.pixelAt(x, y)) return "first at " + std::to_string(x) + ", " + std::to_string(y);
-    return "";
-}
 
 // The form moved from a monitor at 96 dots per inch to one at 192 with
 // twice the pixels: the main page shows the same picture laid out as a

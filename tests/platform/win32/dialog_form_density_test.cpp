@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialog/shapes5.h"
+#include "palettes/swatch_display.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/random.h"
 #include "platform/win32/test_dialog_host.h"
@@ -325,6 +326,92 @@ struct DialogDensityOfTheDialog : ::testing::Test {
     HWND window = nullptr;
     std::unique_ptr<shapes5> dialog;
 };
+
+// The form's drawing area as the window paints it, top row first, each
+// pixel as the surface packs its colour.
+std::vector<Colour> paintedArea(HWND form, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<Colour> shown;
+    if (dc && bitmap && bits) {
+        const HGDIOBJ before = ::SelectObject(dc, bitmap);
+        ::SendMessageW(form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        ::GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
+            shown.push_back(packColour((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
+        ::SelectObject(dc, before);
+    }
+    if (bitmap) ::DeleteObject(bitmap);
+    if (dc) ::DeleteDC(dc);
+    return shown;
+}
+
+// With the palette editor's swatch page shown, the window comes to a
+// monitor of twice the density and takes a window twice as large: the
+// page is drawn again at the new density over the whole new area (the
+// selection's outline at its place there), and the window shows it, with
+// no strip of the old size.
+TEST_F(DialogDensityOfTheDialog, AMoveToTwiceTheDensityDrawsTheEditorsPageThereOverTheWholeArea) {
+    dialog->editcolors_Click();
+    ASSERT_EQ(dialog->colormode4, 1);
+    DialogForm& form = dialog->form();
+    const int dpi = form.dotsPerInch();
+    const int oldWidth = form.width();
+    const int oldHeight = form.height();
+    RECT frame;
+    ::GetWindowRect(window, &frame);
+    const RECT twice{frame.left, frame.top, frame.left + 2 * (frame.right - frame.left),
+                     frame.top + 2 * (frame.bottom - frame.top)};
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&twice));
+    ASSERT_EQ(form.dotsPerInch(), 2 * dpi);
+    const int width = form.width();
+    const int height = form.height();
+    ASSERT_GT(width, oldWidth);
+    ASSERT_GT(height, oldHeight);
+
+    // The page as the editor draws it at the new density on a page of the
+    // new size: white, the first slot's swatch selected.
+    const Surface& drawn = dialog->formSurface();
+    ASSERT_EQ(drawn.width(), width);
+    ASSERT_EQ(drawn.height(), height);
+    Surface page(width, height, consoleColour(15));
+    PaletteState state;
+    state.palcolors = dialog->palcolors;
+    state.numcolors = static_cast<int>(dialog->numcolors);
+    state.numsquare = static_cast<int>(dialog->numsquare);
+    drawSwatches(page, state, consoleColour(0), 2 * dpi);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) differing += drawn.pixelAt(x, y) != page.pixelAt(x, y);
+    EXPECT_EQ(differing, 0);
+    const std::vector<SwatchCell> cells = swatchCells(state.numcolors, width, height, 2 * dpi);
+    ASSERT_FALSE(cells.empty());
+    const PixelBox outline = cells.front().outline;
+    const PixelBox before = swatchCells(state.numcolors, oldWidth, oldHeight, dpi).front().outline;
+    ASSERT_NE(outline, before);
+    EXPECT_EQ(drawn.pixelAt(outline.left, outline.top), consoleColour(12));
+
+    // What the window paints: the surface, the selection at its new place,
+    // and the page's white to the last row and column.
+    const std::vector<Colour> shown = paintedArea(window, width, height);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+    const auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(outline.left, outline.top), consoleColour(12));
+    EXPECT_EQ(at(outline.right, outline.bottom), consoleColour(12));
+    for (const auto& [x, y] : {std::pair{width - 1, height - 1}, {oldWidth + 1, 2}, {2, oldHeight + 1}})
+        EXPECT_EQ(at(x, y), consoleColour(15)) << x << ", " << y;
+}
 
 // Every caption of a button, check box or option button is drawn whole, as
 // the control itself lays it out: it shows just what the same control shows
