@@ -411,6 +411,19 @@ TEST_F(DialogDensityOfTheDialog, AMoveToTwiceTheDensityDrawsTheEditorsPageThereO
     EXPECT_EQ(at(outline.right, outline.bottom), consoleColour(12));
     for (const auto& [x, y] : {std::pair{width - 1, height - 1}, {oldWidth + 1, 2}, {2, oldHeight + 1}})
         EXPECT_EQ(at(x, y), consoleColour(15)) << x << ", " << y;
+
+    // Back to the first density in a window of the same size (two monitors
+    // of one resolution at different scales): drawn again at that density.
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&twice));
+    ASSERT_EQ(form.dotsPerInch(), dpi);
+    ASSERT_EQ(form.width(), width);
+    ASSERT_EQ(form.height(), height);
+    Surface samePage(width, height, consoleColour(15));
+    drawSwatches(samePage, state, consoleColour(0), dpi);
+    differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) differing += drawn.pixelAt(x, y) != samePage.pixelAt(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // Every caption of a button, check box or option button is drawn whole, as
