@@ -13,4 +13,10 @@ int startSelf(const std::vector<std::string>& args);
 // Sends `signal` to the process `pid`; false when it is gone.
 bool signalProcess(int pid, int signal);
 
+// Holds SIGTERM, SIGINT and SIGHUP back until a loop takes them
+// (PollLoop::setEndRequestHandler lets them through): one that comes while
+// the program is still starting then ends it as it would end a run, not
+// before its end can be handled.
+void holdTerminationSignals();
+
 }  // namespace plorvane

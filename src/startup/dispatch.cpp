@@ -127,6 +127,7 @@ int runShow(const StartupEnvironment& env, RandomSource& random) {
         errStream(env) << "plorvane: " << choice.error << '\n';
         return 2;
     }
+    if (env.holdTerminationSignals) env.holdTerminationSignals();
     // The claim is held until the display form is gone.
     std::optional<DisplayClaim> claim = startShowMode(env.data);
     if (!claim) return 0;  // a display runs already

@@ -131,6 +131,11 @@ struct StartupEnvironment {
     // Starts "/S" of this program as a child process (its id, or -1), and
     // asks it to end (or kills it).
     std::function<int()> startSaver;
+    // "/S": termination signals wait from before the run-state marker says
+    // "running" until the display form can take them, so that one that
+    // comes meanwhile ends the run as it would end it later (marker "0").
+    // Unset: they end the process at once, as the system does.
+    std::function<void()> holdTerminationSignals;
     std::function<bool(int pid, bool kill)> stopSaver;
     // $XDG_RUNTIME_DIR: where the lock of the session's one idle watcher
     // lies (the data folder when it is not set).

@@ -101,6 +101,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // --idle: the saver as a child process of the watcher.
     env.startSaver = [] { return plorvane::startSelf({"/S"}); };
     env.stopSaver = [](int pid, bool kill) { return plorvane::signalProcess(pid, kill ? SIGKILL : SIGTERM); };
+    // "/S": a signal that comes while it starts waits for its loop.
+    env.holdTerminationSignals = plorvane::holdTerminationSignals;
 #endif
 #ifdef PLORVANE_HAVE_SDBUS
     env.serveInhibitions = [](plorvane::IdleSession& session, std::string* why) {

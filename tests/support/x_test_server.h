@@ -2,6 +2,7 @@
 // A private Xvfb server for one test, a connection to it, processes started
 // on it, and the X requests the tests need (windows, screenshots, pointer).
 
+#include <signal.h>
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
@@ -62,6 +63,9 @@ public:
 
     // Ends the server now, as when it goes away under its clients.
     void stop();
+    // Stops the server's process (a server that answers no client for a
+    // while), or lets it go on.
+    void freeze(bool frozen) { server_.signal(frozen ? SIGSTOP : SIGCONT); }
 
     bool ok() const { return connection_ != nullptr; }
     const std::string& display() const { return display_; }

@@ -41,4 +41,11 @@ int startSelf(const std::vector<std::string>& args) {
 
 bool signalProcess(int pid, int signal) { return pid > 0 && ::kill(pid, signal) == 0; }
 
+void holdTerminationSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, s);
+    ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 }  // namespace plorvane

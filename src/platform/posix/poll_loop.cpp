@@ -38,12 +38,21 @@ extern "C" void onTerminationSignal(int signal) {
     errno = saved;
 }
 
+// The signals' new disposition, and then those held back while the program
+// started (holdTerminationSignals) let through: one that came meanwhile is
+// taken now.
 void setDisposition(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : kCaughtSignals) ::sigaction(s, &action, nullptr);
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (int s : kCaughtSignals) {
+        ::sigaction(s, &action, nullptr);
+        sigaddset(&caught, s);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 }  // namespace
@@ -176,7 +185,10 @@ void PollLoop::setEndRequestHandler(std::function<void(int status)> handler) {
     }
     // Without a pipe the signals keep their default: they still end the
     // process, only without the handler.
-    if (!s.openPipe()) return;
+    if (!s.openPipe()) {
+        setDisposition(SIG_DFL);
+        return;
+    }
     s.endRequest = std::move(handler);
     signalPipe = s.pipeWrite;
     setDisposition(onTerminationSignal);

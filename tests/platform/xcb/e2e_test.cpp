@@ -159,6 +159,22 @@ TEST_F(EndToEnd, ATerminationSignalEndsShowModeAsAKeyDoes) {
     EXPECT_EQ(next.wait(), std::optional<int>(0));
 }
 
+// A signal that comes while show mode still starts (the marker says
+// "running" already, the X server does not answer yet) ends the run as soon
+// as the run can end, as one during the run does: the marker back at "0".
+TEST_F(EndToEnd, ATerminationSignalWhileShowModeStartsEndsItAsOneDuringTheRun) {
+    server.freeze(true);
+    Process saver = start({"/S"});
+    const bool marked = waitUntil([this] { return marker() == "987\r\n"; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    saver.signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.freeze(false);
+    ASSERT_TRUE(marked) << "the marker never said the run had started";
+    EXPECT_EQ(saver.wait(), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(marker(), "0\r\n");
+}
+
 TEST_F(EndToEnd, ALostDisplayEndsShowModeAndClearsTheMarker) {
     Process saver = start({"/S"});
     ASSERT_TRUE(pictureShown());
