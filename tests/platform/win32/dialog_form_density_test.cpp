@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -259,13 +260,12 @@ TEST_F(DialogDensity, PictureWindowsKeepTheirPlaceInScreenPixels) {
     EXPECT_TRUE(::EqualRect(&before, &after));
 }
 
-// The pixels near black (the caption's, a mark's, an edge's) that `control`
-// paints in its client area, less a band of `edge` pixels all round.
-long darkPixels(HWND control, int edge) {
-    RECT client;
-    ::GetClientRect(control, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+// What `window` paints in its client area (WM_PRINTCLIENT with `flags`),
+// `width` x `height`, over a ground of `ground` (PatBlt's WHITENESS or
+// BLACKNESS), top row first, each pixel as 0x00RRGGBB; nothing when there is
+// no bitmap to paint into.
+std::optional<std::vector<std::uint32_t>> printedClient(HWND window, int width, int height, LPARAM flags,
+                                                        DWORD ground) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -278,27 +278,40 @@ long darkPixels(HWND control, int edge) {
     ::ReleaseDC(nullptr, screen);
     void* bits = nullptr;
     const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) {
+    std::optional<std::vector<std::uint32_t>> printed;
+    if (dc && bitmap && bits) {
+        const HGDIOBJ before = ::SelectObject(dc, bitmap);
+        ::PatBlt(dc, 0, 0, width, height, ground);
+        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+        ::GdiFlush();
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        printed.emplace(pixels, pixels + static_cast<std::size_t>(width) * height);
+        ::SelectObject(dc, before);
+    }
+    if (bitmap) ::DeleteObject(bitmap);
+    if (dc) ::DeleteDC(dc);
+    return printed;
+}
+
+// The pixels near black (the caption's, a mark's, an edge's) that `control`
+// paints in its client area, less a band of `edge` pixels all round.
+long darkPixels(HWND control, int edge) {
+    RECT client;
+    ::GetClientRect(control, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    const auto pixels = printedClient(control, width, height, PRF_CLIENT | PRF_ERASEBKGND, WHITENESS);
+    if (!pixels) {
         ADD_FAILURE() << "no bitmap to paint into";
-        if (bitmap) ::DeleteObject(bitmap);
-        if (dc) ::DeleteDC(dc);
         return -1;
     }
-    const HGDIOBJ before = ::SelectObject(dc, bitmap);
-    ::PatBlt(dc, 0, 0, width, height, WHITENESS);
-    ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    ::GdiFlush();
     long dark = 0;
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
     for (int y = edge; y < height - edge; ++y) {
         for (int x = edge; x < width - edge; ++x) {
-            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            const std::uint32_t p = (*pixels)[static_cast<std::size_t>(y) * width + x];
             if ((p & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && ((p >> 16) & 0xFF) < 100) ++dark;
         }
     }
-    ::SelectObject(dc, before);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     return dark;
 }
 
@@ -330,30 +343,10 @@ struct DialogDensityOfTheDialog : ::testing::Test {
 // The form's drawing area as the window paints it, top row first, each
 // pixel as the surface packs its colour.
 std::vector<Colour> paintedArea(HWND form, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    void* bits = nullptr;
-    const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     std::vector<Colour> shown;
-    if (dc && bitmap && bits) {
-        const HGDIOBJ before = ::SelectObject(dc, bitmap);
-        ::SendMessageW(form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        ::GdiFlush();
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
-            shown.push_back(packColour((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
-        ::SelectObject(dc, before);
+    if (const auto pixels = printedClient(form, width, height, PRF_CLIENT, BLACKNESS)) {
+        for (const std::uint32_t p : *pixels) shown.push_back(packColour((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     }
-    if (bitmap) ::DeleteObject(bitmap);
-    if (dc) ::DeleteDC(dc);
     return shown;
 }
 
